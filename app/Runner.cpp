@@ -70,7 +70,9 @@ bool dumpOne(World& world, const std::string& what, std::ostream& out, std::stri
     } else if (!AutomationPath::read(world, what, value, error)) {
         return false;
     }
-    out << nlohmann::json{{"dump", what}, {"value", value}}.dump() << "\n";
+    out << nlohmann::json{{"dump", what}, {"value", value}}.dump(-1, ' ', false,
+                                                                 nlohmann::json::error_handler_t::replace)
+        << "\n";
     return true;
 }
 
@@ -165,7 +167,8 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 }
             }
         }
-        if (o.profile) out << profile.json().dump() << "\n";
+        if (o.profile)
+            out << profile.json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
         world.notifyApplicationQuit();
     }
     PlayerPrefs::close();

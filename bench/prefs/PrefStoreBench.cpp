@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -72,8 +74,6 @@ void report(benchmark::State& state, std::vector<double>& samples, const Latency
     }
 }
 
-Latency inlineChunkBaseline;
-
 void BM_PrefReadInt(benchmark::State& state) {
     ScratchDir dir;
     engine::PrefStore store;
@@ -104,14 +104,19 @@ void BM_PrefReadAbsent(benchmark::State& state) {
 }
 BENCHMARK(BM_PrefReadAbsent);
 
+// Times each write alone; range(0) is the pause between writes in ms (0: a burst, as when a
+// livery is saved; 2: spread out, as the game's usual writes are).
 template <typename Write> void timeWrites(benchmark::State& state, Write write, std::vector<double>& us) {
     us.reserve(static_cast<size_t>(state.max_iterations));
+    const auto pause = std::chrono::milliseconds(state.range(0));
     int i = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         write(i++);
-        us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        auto took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(took);
+        us.push_back(took * 1e6);
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
     }
 }
 
@@ -125,9 +130,16 @@ void BM_DurableWriteInt(benchmark::State& state) {
         state, [&](int i) { store.setInt("coins", i); }, us);
     report(state, us, nullptr);
 }
-BENCHMARK(BM_DurableWriteInt)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DurableWriteInt)
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(1500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// Inline baseline: the same table and durability, SQLite checkpointing inside commits.
+// Inline baseline: the same table and durability, with SQLite checkpointing inside commits.
+std::map<std::int64_t, Latency> inlineBaseline;
+
 void BM_DurableWriteChunkInlineCheckpoint(benchmark::State& state) {
     ScratchDir dir;
     sqlite3* db = nullptr;
@@ -154,12 +166,14 @@ void BM_DurableWriteChunkInlineCheckpoint(benchmark::State& state) {
         us);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
-    inlineChunkBaseline = summarize(us);
+    inlineBaseline[state.range(0)] = summarize(us);
     report(state, us, nullptr);
 }
 BENCHMARK(BM_DurableWriteChunkInlineCheckpoint)
-    ->Iterations(2000)
-    ->UseRealTime()
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(1500)
+    ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
 // A 4 KB livery chunk per write: the WAL grows fast, so the worker checkpoints all through the run.
@@ -172,9 +186,15 @@ void BM_DurableWriteChunk(benchmark::State& state) {
     std::vector<double> us;
     timeWrites(
         state, [&](int i) { store.setString("car3n" + std::to_string(i % 8), chunk); }, us);
-    report(state, us, &inlineChunkBaseline);
+    auto baseline = inlineBaseline.find(state.range(0));
+    report(state, us, baseline == inlineBaseline.end() ? nullptr : &baseline->second);
 }
-BENCHMARK(BM_DurableWriteChunk)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DurableWriteChunk)
+    ->Arg(0)
+    ->Arg(2)
+    ->Iterations(1500)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

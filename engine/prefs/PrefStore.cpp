@@ -18,11 +18,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// New WAL frames (pages) after which a commit asks the worker for a checkpoint (~512 KB).
-constexpr int kCheckpointFrames = 128;
+// New WAL frames (pages) after which a commit asks the worker for a checkpoint (~1 MB).
+constexpr int kCheckpointFrames = 256;
 // Frames committed while a checkpoint ran are folded in once writes have been quiet this long;
 // retrying at once would keep the disk busy with checkpoints through a burst of writes.
-constexpr std::chrono::milliseconds kQuietBeforeFollowUp{100};
+constexpr std::chrono::milliseconds kQuietBeforeFollowUp{20};
 
 // Stored in the type column; the numbers are part of the file format.
 constexpr int kTypeInt = 0;
@@ -219,7 +219,7 @@ PrefStore::OpenResult PrefStore::openFile(std::string& reason) {
     sqlite3_wal_autocheckpoint(db_, 0);
     sqlite3_wal_hook(db_, &PrefStore::onWalCommit, this);
     // Once checkpointed, the WAL is cut back to this size when it restarts.
-    sqlite3_exec(db_, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA journal_size_limit=2097152", nullptr, nullptr, nullptr);
 
     if (fresh) {
         rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
@@ -252,7 +252,8 @@ bool PrefStore::loadRows(std::string& reason) {
         return false;
     }
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+        const void* keyBytes = sqlite3_column_blob(stmt, 0); // NULL for the empty key
+        std::string key(keyBytes ? static_cast<const char*>(keyBytes) : "",
                         static_cast<size_t>(sqlite3_column_bytes(stmt, 0)));
         const int type = sqlite3_column_int(stmt, 1);
         const int storage = sqlite3_column_type(stmt, 2);
@@ -550,27 +551,37 @@ void PrefStore::workerLoop(const std::string& path) {
     std::unique_lock lock(workerMutex_);
     while (true) {
         auto wanted = [&] { return stopping_ || requested_ > finished_; };
-        if (followUp)
-            workerWake_.wait_for(lock, kQuietBeforeFollowUp, wanted);
-        else
+        if (followUp) {
+            // Wait for a request, or for the writes to pause.
+            for (auto seen = commits_.load(std::memory_order_relaxed);;) {
+                if (workerWake_.wait_for(lock, kQuietBeforeFollowUp, wanted)) break;
+                auto now = commits_.load(std::memory_order_relaxed);
+                if (now == seen) break;
+                seen = now;
+            }
+        } else {
             workerWake_.wait(lock, wanted);
+        }
         if (stopping_) break;
         const std::uint64_t target = requested_;
         lock.unlock();
 
         bool complete = false;
+        followUp = false;
         const auto commitsBefore = commits_.load(std::memory_order_relaxed);
         if (db) {
             int logFrames = -1, done = -1;
             // PASSIVE never takes the writer lock, so the game thread's commits carry on meanwhile.
             int rc = sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, &logFrames, &done);
             complete = rc == SQLITE_OK && done == logFrames;
-            if (rc != SQLITE_OK && !isBusy(rc) && !warned) {
+            if (rc == SQLITE_OK || isBusy(rc)) {
+                // Frames that came in meanwhile, or that a reader held back, get another pass later.
+                followUp = !complete || commits_.load(std::memory_order_relaxed) != commitsBefore;
+            } else if (!warned) {
                 Log::warning("prefs: checkpoint of " + path + " failed: " + sqlite3_errmsg(db));
                 warned = true;
             }
         }
-        followUp = db && (!complete || commits_.load(std::memory_order_relaxed) != commitsBefore);
 
         lock.lock();
         finished_ = target;

@@ -36,8 +36,9 @@ public:
 
     // Opens (or creates, with its folder) the store file and loads every value. A file that cannot
     // be opened or is damaged is moved aside to "<name>.damaged-<timestamp>" (with its -wal/-shm)
-    // and a fresh store is started. Returns false only when no file can be used at all: the store
-    // then keeps working in memory for this run. Any previous file is closed first.
+    // and a fresh store is started. A file another program holds locked is left alone. Returns
+    // false only when no file can be used: the store then keeps working in memory for this run.
+    // Any previous file is closed first. open/close belong to one thread; the rest is thread safe.
     bool open(const std::string& path);
     // Closes the file (folding the WAL into it); the store is then empty and in memory.
     void close();
@@ -62,6 +63,7 @@ public:
     std::optional<Type> typeOf(std::string_view key) const;
     std::vector<std::string> keys() const; // sorted
     // {"key": {"type": "int|float|string", "value": ...}, ...}; NaN and infinities dump as null.
+    // Strings are stored bytes: print with json::error_handler_t::replace if they may not be UTF-8.
     nlohmann::json dumpJson() const;
 
     // Asks the worker to fold the WAL into the main file and sync it; returns at once. Writes do not

@@ -194,3 +194,36 @@ TEST(DamagedStore, UnreadableRowIsSkippedAndTheRestLoads) {
 }
 
 } // namespace
+
+namespace {
+
+// Another program holding the store locked is not damage: the file must stay where it is.
+TEST(DamagedStore, LockedStoreIsLeftAloneAndMemoryIsUsed) {
+    TempDir dir;
+    const std::string path = dir.file("prefs.db");
+    {
+        PrefStore store;
+        ASSERT_TRUE(store.open(path));
+        store.setInt("coins", 99);
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value=1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(other);
+
+    LogCapture log;
+    PrefStore store;
+    EXPECT_FALSE(store.open(path));
+    EXPECT_TRUE(log.contains("in use"));
+    EXPECT_TRUE(damagedFiles(dir.path()).empty());
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    PrefStore later;
+    ASSERT_TRUE(later.open(path));
+    EXPECT_EQ(later.getInt("coins"), 99);
+}
+
+} // namespace

@@ -205,13 +205,13 @@ TEST_F(PrefStoreTest, FlushFoldsTheWalIntoTheMainFile) {
 }
 
 TEST_F(PrefStoreTest, WalStaysBoundedOnceCheckpointed) {
-    // ~6 MB of writes: without checkpoints the WAL would hold all of it.
+    // ~6 MB of values (tens of MB of WAL pages): without checkpoints the WAL would hold all of it.
     const std::string chunk(4000, 'p');
     for (int i = 0; i < 1500; ++i)
         store_->setString("car1n" + std::to_string(i % 20), chunk);
     ASSERT_TRUE(store_->flushAndWait());
     store_->setInt("car1count", 20); // the first write after a full checkpoint restarts the WAL
-    EXPECT_LE(std::filesystem::file_size(path_ + "-wal"), 2u * 1024 * 1024);
+    EXPECT_LE(std::filesystem::file_size(path_ + "-wal"), 3u * 1024 * 1024);
     EXPECT_EQ(reopen()->getString("car1n7"), chunk);
 }
 
