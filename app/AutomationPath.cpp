@@ -202,6 +202,10 @@ bool AutomationPath::call(World& world, const std::string& path, std::string& er
     return true;
 }
 
+std::string AutomationPath::line(const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
 bool AutomationPath::click(World& world, const std::string& path, std::string& error) {
     GameObject* go = findObject(world, path);
     if (!go) {

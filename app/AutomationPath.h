@@ -39,6 +39,8 @@ public:
     static bool read(World& world, const std::string& path, nlohmann::json& out, std::string& error);
     static bool write(World& world, const std::string& path, const nlohmann::json& value, std::string& error);
     static bool call(World& world, const std::string& path, std::string& error);
+    // One output line of JSON; stored strings may not be valid UTF-8, so bad bytes are replaced.
+    static std::string line(const nlohmann::json& j);
     // A click on an object: every pointer-click handler on it answers.
     static bool click(World& world, const std::string& path, std::string& error);
 };

@@ -70,9 +70,7 @@ bool dumpOne(World& world, const std::string& what, std::ostream& out, std::stri
     } else if (!AutomationPath::read(world, what, value, error)) {
         return false;
     }
-    out << nlohmann::json{{"dump", what}, {"value", value}}.dump(-1, ' ', false,
-                                                                 nlohmann::json::error_handler_t::replace)
-        << "\n";
+    out << AutomationPath::line({{"dump", what}, {"value", value}});
     return true;
 }
 

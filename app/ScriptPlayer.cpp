@@ -117,8 +117,8 @@ bool ScriptPlayer::runOne(World& world, const ScriptAction& a, std::ostream& out
         nlohmann::json value;
         ok = AutomationPath::read(world, v.get<std::string>(), value, err);
         if (ok)
-            out << nlohmann::json{{"dump", v.get<std::string>()}, {"frame", a.frame}, {"value", value}}.dump()
-                << "\n";
+            out << AutomationPath::line(
+                {{"dump", v.get<std::string>()}, {"frame", a.frame}, {"value", value}});
     } else if (a.kind == "load") {
         ok = world.scenes().loadScene(v.get<int>());
         if (!ok) err = "scene " + std::to_string(v.get<int>()) + " is not in the build";
