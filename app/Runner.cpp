@@ -166,7 +166,7 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
             }
         }
         if (o.profile)
-            out << profile.json().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+            out << AutomationPath::line(profile.json());
         world.notifyApplicationQuit();
     }
     PlayerPrefs::close();
