@@ -1,31 +1,23 @@
 #include "app/Modules.h"
 
 #include "app/RunOptions.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/core/Application.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
-#include "engine/input/Input.h"
+#include "engine/input/InputModule.h"
 
 namespace engine {
-namespace {
-
-// Rolls the input edges over at the start of each frame.
-class InputFrame : public Subsystem {
-public:
-    explicit InputFrame(World& w) : world_(w) {}
-    void pollInput() override { Input::beginFrame(world_.time().unscaledDeltaTime); }
-
-private:
-    World& world_;
-};
-
-} // namespace
 
 void registerAllTypes() {
     registerCoreTypes();
+    registerAudioTypes();
 }
 
 void createSubsystems(World& world, const RunOptions& options) {
-    world.addSubsystem(std::make_shared<InputFrame>(world));
+    // Input first: everything later in the frame reads this frame's input.
+    registerInputModule(world);
+    registerAudioModule(world, Application::isHeadless());
 }
 
 } // namespace engine

@@ -67,13 +67,13 @@ void World::frame(float dt) {
     const auto frameStart = Clock::now();
     double physicsMs = 0.0;
     Dispatcher::drain();
-    for (auto& s : subsystems_)
-        s->pollInput();
-
+    // The clock moves first so input smoothing sees this frame's delta.
     time_.unscaledDeltaTime = dt;
     time_.unscaledTime += dt;
     time_.deltaTime = dt * time_.timeScale;
     time_.time += time_.deltaTime;
+    for (auto& s : subsystems_)
+        s->pollInput();
 
     runStarts();
 

@@ -35,7 +35,7 @@ const std::map<std::string, KeyCode>& names() {
             n["Alpha" + std::to_string(i)] = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i);
         for (int i = 0; i < 12; ++i)
             n["F" + std::to_string(i + 1)] = static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i);
-        for (int i = 0; i < 10; ++i)
+        for (int i = 0; i < 20; ++i)
             n["JoystickButton" + std::to_string(i)] =
                 static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + i);
         return n;
@@ -47,6 +47,11 @@ const std::map<std::string, KeyCode>& names() {
 KeyCode keyCodeFromName(const std::string& name) {
     auto it = names().find(name);
     return it == names().end() ? KeyCode::None : it->second;
+}
+
+KeyCode joystickButton(int n) {
+    if (n < 0 || n > 19) return KeyCode::None;
+    return static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + n);
 }
 
 std::string keyCodeName(KeyCode k) {

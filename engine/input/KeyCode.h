@@ -74,6 +74,8 @@ enum class KeyCode : int {
     Mouse0 = 323,
     Mouse1 = 324,
     Mouse2 = 325,
+    // Gamepad buttons (SDL game controller layout, see SdlGamepad): A 0, B 1, X 2, Y 3, LB 4, RB 5,
+    // Back 6, Start 7, left stick 8, right stick 9, Guide 10, d-pad up/down/left/right 11-14.
     JoystickButton0 = 330,
     JoystickButton1,
     JoystickButton2,
@@ -84,7 +86,20 @@ enum class KeyCode : int {
     JoystickButton7,
     JoystickButton8,
     JoystickButton9,
+    JoystickButton10,
+    JoystickButton11,
+    JoystickButton12,
+    JoystickButton13,
+    JoystickButton14,
+    JoystickButton15,
+    JoystickButton16,
+    JoystickButton17,
+    JoystickButton18,
+    JoystickButton19,
 };
+
+// JoystickButton0 + n for n in 0..19, else None.
+KeyCode joystickButton(int n);
 
 // "Escape", "Space", "W", "UpArrow", ...; None for an unknown name.
 KeyCode keyCodeFromName(const std::string& name);
