@@ -6,18 +6,35 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/ui/UiModule.h"
+#include "game/GameModule.h"
+#include "packages/touchinput/TouchInputModule.h"
 
 namespace engine {
 
 void registerAllTypes() {
     registerCoreTypes();
     registerAudioTypes();
+    registerRenderTypes();
+    registerUiTypes();
+    touchinput::registerTouchInputTypes();
+    game::registerGameTypes();
 }
 
 void createSubsystems(World& world, const RunOptions& options) {
-    // Input first: everything later in the frame reads this frame's input.
+    // The window pumps device events first; the input subsystem then rolls them into this frame.
+    RenderSystem* renderer = createRenderer(world, Application::isHeadless(), options.width, options.height);
+    Application::setHeadless(renderer->headless());
     registerInputModule(world);
     registerAudioModule(world, Application::isHeadless());
+    createUiSubsystem(world, Application::isHeadless());
+}
+
+bool saveScreenshot(const std::string& path) {
+    RenderSystem* r = RenderSystem::current();
+    return r && r->saveScreenshot(path);
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <thread>
 #include <unistd.h>
 
 #include "app/AutomationPath.h"
@@ -74,6 +75,15 @@ bool dumpOne(World& world, const std::string& what, std::ostream& out, std::stri
     return true;
 }
 
+// Caps the frame rate at the target rate when vertical sync does not already pace the window.
+void paceFrame(std::chrono::steady_clock::time_point frameStart, bool headless) {
+    int fps = Application::targetFrameRate();
+    if (headless || fps <= 0 || Application::vSyncCount() > 0) return;
+    auto budget = std::chrono::duration<double>(1.0 / fps);
+    auto spent = std::chrono::steady_clock::now() - frameStart;
+    if (spent < budget) std::this_thread::sleep_for(budget - spent);
+}
+
 } // namespace
 
 void setupContent() {
@@ -99,11 +109,6 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
         return exitcode::usage;
     }
     bool headless = o.headless;
-    if (!headless) {
-        // Window mode arrives with the renderer; until then say so and run headless.
-        err << "window mode is not available in this build; running headless\n";
-        headless = true;
-    }
     Application::setHeadless(headless);
     Application::setPersistentDataPath(o.dataDir.empty() ? Application::defaultDataPath() : o.dataDir);
     PlayerPrefs::open(Application::persistentDataPath());
@@ -137,23 +142,34 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
             return exitcode::loadError;
         }
 
-        const float dt = o.dt > 0.0f ? o.dt : 1.0f / 60.0f;
-        int frames = o.frames >= 0 ? o.frames : std::max(1, script.lastFrame() + 1);
+        // The window may have failed to open; from here on the mode is what the renderer got.
+        headless = Application::isHeadless();
+        // Headless runs step a fixed delta; a window runs on the wall clock unless --dt pins it.
+        const bool fixedStep = headless || o.dt > 0.0f;
+        const float fixedDt = o.dt > 0.0f ? o.dt : 1.0f / 60.0f;
+        int frames = o.frames >= 0 ? o.frames : (headless ? std::max(1, script.lastFrame() + 1) : -1);
         Profile profile;
-        for (int f = 0; f < frames && !Application::quitRequested(); ++f) {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        for (int f = 0; (frames < 0 || f < frames) && !Application::quitRequested() && !world.quitRequested;
+             ++f) {
             std::string why;
             if (!script.run(world, f, out, why)) {
                 err << why << "\n";
                 status = exitcode::unknownPath;
                 break;
             }
-            world.frame(dt);
-            if (!world.scenes().lastErrors().empty()) {
+            auto now = Clock::now();
+            float real = std::chrono::duration<float>(now - last).count();
+            last = now;
+            world.frame(fixedStep ? fixedDt : std::clamp(real, 0.0001f, 0.1f));
+            if (headless && !world.scenes().lastErrors().empty()) {
                 err << world.scenes().lastErrors().front() << "\n";
                 status = exitcode::loadError;
                 break;
             }
             if (o.profile) profile.add(world.lastFrameStats());
+            paceFrame(last, headless);
         }
         if (status == exitcode::ok) {
             for (auto& d : o.dumps) {
@@ -165,8 +181,11 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
                 }
             }
         }
-        if (o.profile)
-            out << AutomationPath::line(profile.json());
+        if (status == exitcode::ok && !o.screenshot.empty() && !saveScreenshot(o.screenshot)) {
+            err << "--screenshot " << o.screenshot << ": no picture could be drawn (see the log)\n";
+            status = exitcode::loadError;
+        }
+        if (o.profile) out << AutomationPath::line(profile.json());
         world.notifyApplicationQuit();
     }
     PlayerPrefs::close();

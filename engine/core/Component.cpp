@@ -38,9 +38,10 @@ static World* worldOf(const Component* c) {
 
 CoroutineHandle Component::startCoroutine(Coroutine c) {
     World* w = worldOf(this);
-    if (!w || !gameObject_->activeInHierarchy()) {
+    if (!w || !gameObject_->activeInHierarchy() || destroyed_) {
         // Same rule as the engine we mirror: an inactive object cannot start routines.
-        Log::warning("Coroutine couldn't be started because the game object '" + name() + "' is inactive!");
+        Log::warning("Coroutine couldn't be started because the game object '" +
+                     (gameObject_ ? gameObject_->name() : std::string("?")) + "' is inactive!");
         return {};
     }
     return w->coroutines().start(this, std::move(c));
@@ -49,7 +50,8 @@ CoroutineHandle Component::startCoroutine(Coroutine c) {
 CoroutineHandle Component::startCoroutine(const std::string& methodName) {
     const MethodInfo* m = typeInfo_ ? typeInfo_->method(methodName) : nullptr;
     if (!m || !m->routine) {
-        Log::error("Coroutine '" + methodName + "' couldn't be started: no such routine on " + name());
+        Log::error("Coroutine '" + methodName + "' couldn't be started: no such routine on " +
+                   (gameObject_ ? gameObject_->name() : std::string("?")));
         return {};
     }
     return startCoroutine(m->routine(*this));

@@ -91,6 +91,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false; // onEnable ran and onDisable has not yet
     bool destroyed_ = false;
+    bool destroying_ = false; // onDestroy is running
     int listIndex_ = -1; // slot in the world's list of running behaviours
 };
 

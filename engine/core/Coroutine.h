@@ -7,6 +7,8 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
+#include <utility>
 
 namespace engine {
 
@@ -88,13 +90,31 @@ inline Wait WaitForEndOfFrame() {
 inline Wait WaitForFixedUpdate() {
     return Wait{{WaitKind::FixedUpdate}};
 }
-inline Wait WaitUntil(std::function<bool()> pred) {
+namespace detail {
+// GCC 12 destroys a lambda written inside a co_await expression twice when its captures have
+// destructors (strings, Refs, shared pointers), which corrupts the heap. Conditions like that must
+// be named first:  auto arrived = [target] { ... };  co_await WaitUntil(arrived);
+// Lambdas capturing only `this`, pointers or numbers are fine inline.
+template <class F> constexpr void checkWaitCondition() {
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+    static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>,
+                  "GCC 12 destroys this condition twice inside co_await: name the lambda first "
+                  "(auto ready = [...] {...}; co_await WaitUntil(ready);) or capture only pointers");
+#endif
+}
+} // namespace detail
+
+template <class F> Wait WaitUntil(F&& pred) {
+    detail::checkWaitCondition<F>();
     WaitSpec s{WaitKind::Until};
-    s.until = std::move(pred);
+    s.until = std::function<bool()>(std::forward<F>(pred));
     return Wait{std::move(s)};
 }
-inline Wait WaitWhile(std::function<bool()> pred) {
-    return WaitUntil([p = std::move(pred)] { return !p(); });
+template <class F> Wait WaitWhile(F&& pred) {
+    detail::checkWaitCondition<F>();
+    WaitSpec s{WaitKind::Until};
+    s.until = [p = std::function<bool()>(std::forward<F>(pred))] { return !p(); };
+    return Wait{std::move(s)};
 }
 
 // Names a started routine; awaiting it waits until it has finished.

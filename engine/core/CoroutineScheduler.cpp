@@ -1,6 +1,7 @@
 #include "engine/core/CoroutineScheduler.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
@@ -26,7 +27,17 @@ RoutineState::~RoutineState() {
     if (handle) handle.destroy();
 }
 
-CoroutineScheduler::~CoroutineScheduler() = default;
+CoroutineScheduler::~CoroutineScheduler() {
+    // Frames go while the scheduler still exists: their locals' destructors may stop routines.
+    ++passDepth_;
+    for (auto& r : routines_) {
+        r->done = true;
+        setKind(*r, WaitKind::None);
+        if (r->handle) std::exchange(r->handle, nullptr).destroy();
+    }
+    --passDepth_;
+    routines_.clear();
+}
 
 CoroutineHandle CoroutineScheduler::start(Component* owner, Coroutine c) {
     auto h = c.release();
@@ -44,17 +55,27 @@ CoroutineHandle CoroutineScheduler::start(Component* owner, Coroutine c) {
     return CoroutineHandle(r);
 }
 
+void CoroutineScheduler::setKind(RoutineState& r, WaitKind k) {
+    --armed_[static_cast<int>(r.kind)];
+    r.kind = k;
+    ++armed_[static_cast<int>(r.kind)];
+}
+
 void CoroutineScheduler::arm(RoutineState& r) {
     auto& w = r.handle.promise().wait;
-    r.framesLeft = w.kind == WaitKind::Frames ? w.frames : 0;
-    if (w.kind == WaitKind::ScaledSeconds) r.wakeAt = time_.time + w.seconds;
-    if (w.kind == WaitKind::RealSeconds) r.wakeAt = time_.unscaledTime + w.seconds;
+    // A bare suspension (no engine wait) counts as "next frame".
+    setKind(r, w.kind == WaitKind::None ? WaitKind::Frames : w.kind);
+    r.framesLeft = r.kind == WaitKind::Frames ? std::max(1, w.frames) : 0;
+    if (r.kind == WaitKind::ScaledSeconds) r.wakeAt = time_.time + w.seconds;
+    if (r.kind == WaitKind::RealSeconds) r.wakeAt = time_.unscaledTime + w.seconds;
 }
 
 bool CoroutineScheduler::step(RoutineState& r) {
-    if (r.done || !r.handle) return false;
-    if (!r.owner) return false;
+    if (r.done || !r.handle || r.running) return false;
+    // Not expired means still allocated, so the raw pointer may be asked (cheaper than a lock).
+    if (r.owner.weak().expired() || r.ownerRaw->isDestroyed()) return false;
     r.handle.promise().wait = WaitSpec{};
+    setKind(r, WaitKind::None);
     r.running = true;
     ++passDepth_;
     r.handle.resume();
@@ -68,23 +89,52 @@ bool CoroutineScheduler::step(RoutineState& r) {
     return true;
 }
 
-bool CoroutineScheduler::ready(RoutineState& r, bool frameTick) {
-    auto& w = r.handle.promise().wait;
-    switch (w.kind) {
-    case WaitKind::None:
-        return frameTick;
+void CoroutineScheduler::resume(RoutineState& r) {
+    if (!step(r)) finish(r);
+}
+
+void CoroutineScheduler::finish(RoutineState& r) {
+    const bool completed = !r.done;
+    r.done = true;
+    if (!completed) return;
+    // A routine waiting on this one goes on at once, in the same pass.
+    ++passDepth_;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState* w = routines_[i].get();
+        if (w->done || w->running || w->kind != WaitKind::Routine) continue;
+        if (w->handle.promise().wait.routine.get() != &r) continue;
+        resume(*w);
+    }
+    --passDepth_;
+}
+
+bool CoroutineScheduler::readyThisFrame(RoutineState& r) {
+    const bool armedEarlier = r.armedFrame < time_.frameCount;
+    switch (r.kind) {
     case WaitKind::Frames:
-        if (!frameTick || r.armedFrame >= time_.frameCount) return false;
-        return --r.framesLeft <= 0;
+        return armedEarlier && --r.framesLeft <= 0;
     case WaitKind::ScaledSeconds:
-        return frameTick && r.armedFrame < time_.frameCount && time_.time + 1e-9 >= r.wakeAt;
+        return armedEarlier && time_.time + TimeState::Tolerance >= r.wakeAt;
     case WaitKind::RealSeconds:
-        return frameTick && r.armedFrame < time_.frameCount && time_.unscaledTime + 1e-9 >= r.wakeAt;
-    case WaitKind::Until:
-        if (!frameTick || r.armedFrame >= time_.frameCount) return false;
-        return w.until && w.until();
-    case WaitKind::Routine:
-        return frameTick && (!w.routine || w.routine->done);
+        return armedEarlier && time_.unscaledTime + TimeState::Tolerance >= r.wakeAt;
+    case WaitKind::Until: {
+        if (!armedEarlier) return false;
+        auto& pred = r.handle.promise().wait.until;
+        if (!pred) return true;
+        try {
+            return pred();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Exception in a coroutine's wait condition: ") + e.what());
+        } catch (...) {
+            Log::error("Unknown exception in a coroutine's wait condition");
+        }
+        r.done = true; // a condition that throws ends its routine, like a throwing body
+        return false;
+    }
+    case WaitKind::Routine: {
+        auto& other = r.handle.promise().wait.routine;
+        return !other || other->done;
+    }
     default:
         return false;
     }
@@ -92,42 +142,37 @@ bool CoroutineScheduler::ready(RoutineState& r, bool frameTick) {
 
 void CoroutineScheduler::resumeWhere(WaitKind kind) {
     // Routines started during this pass are not resumed by it (they already ran to their first wait).
+    // The depth count also keeps anything called from here (conditions, bodies) from reaping the
+    // list under our feet.
+    if (kind != WaitKind::Frames && armed_[static_cast<int>(kind)] == 0) return;
+    ++passDepth_;
     const size_t n = routines_.size();
-    for (size_t i = 0; i < n && i < routines_.size(); ++i) {
-        auto r = routines_[i]; // keep alive: the routine may stop itself or others
-        if (r->done) continue;
-        if (!r->owner) {
-            r->done = true;
-            continue;
-        }
-        auto& w = r->handle.promise().wait;
-        bool go = false;
-        if (kind == WaitKind::Frames) {
-            go = w.kind != WaitKind::FixedUpdate && w.kind != WaitKind::EndOfFrame && ready(*r, true);
-        } else {
-            go = w.kind == kind;
-        }
-        if (!go) continue;
-        ++passDepth_;
-        bool alive = step(*r);
-        --passDepth_;
-        if (!alive) r->done = true;
+    for (size_t i = 0; i < n; ++i) {
+        RoutineState* r = routines_[i].get();
+        if (r->done || r->running) continue;
+        const bool due = kind == WaitKind::Frames ? readyThisFrame(*r) : r->kind == kind;
+        if (due && !r->done) resume(*r);
     }
+    --passDepth_;
     reap();
 }
 
 void CoroutineScheduler::reap() {
     if (passDepth_ > 0) return;
-    routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                   [](const std::shared_ptr<RoutineState>& r) {
-                                       if (!r->done) return false;
-                                       if (r->handle && !r->running) {
-                                           r->handle.destroy();
-                                           r->handle = nullptr;
-                                       }
-                                       return !r->running;
-                                   }),
-                    routines_.end());
+    auto alive =
+        std::stable_partition(routines_.begin(), routines_.end(),
+                              [](const std::shared_ptr<RoutineState>& r) { return !r->done || r->running; });
+    if (alive == routines_.end()) return;
+    std::vector<std::shared_ptr<RoutineState>> dead(std::make_move_iterator(alive),
+                                                    std::make_move_iterator(routines_.end()));
+    for (auto& r : dead)
+        setKind(*r, WaitKind::None);
+    routines_.erase(alive, routines_.end());
+    // Destroying a frame runs its locals' destructors, which may stop routines: no reaping meanwhile.
+    ++passDepth_;
+    for (auto& r : dead)
+        if (r->handle) std::exchange(r->handle, nullptr).destroy();
+    --passDepth_;
 }
 
 void CoroutineScheduler::resumeFixedUpdate() {
@@ -145,7 +190,7 @@ void CoroutineScheduler::resumeFrame() {
             invokes_[i].cancelled = true;
             continue;
         }
-        if (time_.time + 1e-9 < invokes_[i].at) continue;
+        if (time_.time + TimeState::Tolerance < invokes_[i].at) continue;
         auto fn = invokes_[i].fn;
         if (invokes_[i].repeat > 0.0f)
             invokes_[i].at += invokes_[i].repeat;

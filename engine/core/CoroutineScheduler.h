@@ -20,7 +20,8 @@ struct RoutineState {
     Component* ownerRaw = nullptr; // identity for stop-all, never dereferenced after death
     bool done = false;
     bool running = false;
-    int armedFrame = 0; // frame on which it last suspended
+    WaitKind kind = WaitKind::None; // what it waits for now (copied out of the frame for cheap scans)
+    int armedFrame = 0;             // frame on which it last suspended
     int framesLeft = 0;
     double wakeAt = 0.0;
     ~RoutineState();
@@ -51,7 +52,10 @@ private:
     void arm(RoutineState& r);
     // Resumes one routine; returns false when it has finished (or its owner is gone).
     bool step(RoutineState& r);
-    bool ready(RoutineState& r, bool frameTick);
+    // Steps r and, when it has finished, wakes whatever waits on it.
+    void resume(RoutineState& r);
+    void finish(RoutineState& r);
+    bool readyThisFrame(RoutineState& r);
     void resumeWhere(WaitKind kind);
     void reap();
 
@@ -66,6 +70,10 @@ private:
     };
     TimeState& time_;
     int passDepth_ = 0; // while a pass iterates, finished routines are only marked
+    // Routines armed with each wait kind, so the fixed-step and end-of-frame passes cost nothing
+    // while no routine waits for them.
+    int armed_[static_cast<int>(WaitKind::Routine) + 1] = {};
+    void setKind(RoutineState& r, WaitKind k);
     std::vector<std::shared_ptr<RoutineState>> routines_;
     std::vector<Invocation> invokes_;
 };

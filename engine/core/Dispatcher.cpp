@@ -24,6 +24,8 @@ void Dispatcher::drain() {
             a();
         } catch (const std::exception& e) {
             Log::error(std::string("Exception in dispatched action: ") + e.what());
+        } catch (...) {
+            Log::error("Unknown exception in dispatched action");
         }
     }
 }

@@ -53,9 +53,10 @@ public:
     void operator+=(Handler h) { subscribe(std::move(h)).release(); }
 
     void raise(Args... args) const {
-        auto snapshot = slots_->list; // handlers may change the list while we run
+        auto slots = slots_;         // a handler may even destroy the event's owner
+        auto snapshot = slots->list; // handlers may change the list while we run
         for (auto& s : snapshot) {
-            if (slots_->has(s.id)) (*s.fn)(args...);
+            if (slots->has(s.id)) (*s.fn)(args...);
         }
     }
     void operator()(Args... args) const { raise(args...); }

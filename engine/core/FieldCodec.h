@@ -2,8 +2,10 @@
 // How each kind of reflected value reads from and writes to JSON (scene files, templates, dumps).
 // References to objects are ids within a file, resolved after the whole file is read.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -50,6 +52,9 @@ template <class T, class = void> struct FieldCodec;
 
 namespace detail {
 std::string typeError(const char* expected, const json& j);
+// A short, bounded rendering of a value for error lines.
+std::string brief(const json& j, size_t maxBytes = 60);
+std::string rangeError(const char* type, const json& j);
 template <class T> std::string expectNumber(const json& j, T& out) {
     if (j.is_boolean()) {
         out = static_cast<T>(j.get<bool>());
@@ -57,15 +62,39 @@ template <class T> std::string expectNumber(const json& j, T& out) {
     }
     if (!j.is_number()) return typeError("a number", j);
     if constexpr (std::is_integral_v<T>) {
+        // Values the field cannot hold are errors, never a silent wrap (or undefined behaviour).
+        using L = std::numeric_limits<T>;
         if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d != static_cast<double>(static_cast<int64_t>(d))) return typeError("an integer", j);
+            const double d = j.get<double>();
+            const double hi = std::ldexp(1.0, L::digits); // first value past the type's range
+            const double lo = L::is_signed ? -hi : 0.0;
+            if (!(d >= lo && d < hi)) return rangeError("the field's integer type", j);
+            if (d != std::trunc(d)) return typeError("an integer", j);
             out = static_cast<T>(d);
-            return {};
+        } else if (j.is_number_unsigned()) {
+            const uint64_t u = j.get<uint64_t>();
+            if (u > static_cast<uint64_t>(L::max())) return rangeError("the field's integer type", j);
+            out = static_cast<T>(u);
+        } else {
+            const int64_t v = j.get<int64_t>();
+            if constexpr (L::is_signed) {
+                if (v < static_cast<int64_t>(L::min()) || v > static_cast<int64_t>(L::max()))
+                    return rangeError("the field's integer type", j);
+            } else {
+                if (v < 0 || static_cast<uint64_t>(v) > static_cast<uint64_t>(L::max()))
+                    return rangeError("the field's integer type", j);
+            }
+            out = static_cast<T>(v);
         }
+        return {};
+    } else {
+        // A float field cannot hold 1e300: refuse it rather than keep an infinity that saves as null.
+        const double d = j.get<double>();
+        if (std::isfinite(d) && std::fabs(d) > static_cast<double>(std::numeric_limits<T>::max()))
+            return rangeError("the field's number type", j);
+        out = static_cast<T>(d);
+        return {};
     }
-    out = j.get<T>();
-    return {};
 }
 std::string readFloats(const json& j, float* out, size_t n, const char* what);
 json componentRef(const Component* c, SaveContext& ctx);
@@ -269,6 +298,8 @@ template <class T> std::string FieldCodec<Ref<T>>::fromJson(const json& j, Ref<T
     }
     if (!j.is_object() || (!j.contains("ref") && !j.contains("instance")))
         return detail::typeError("a reference {\"ref\": id}", j);
+    if (j.contains("component") && !j["component"].is_string())
+        return "\"component\" must be a type name, got " + detail::brief(j["component"]);
     json copy = j;
     Ref<T>* target = &r;
     // Resolved after the whole file is read, so references may point forward.
@@ -282,8 +313,11 @@ template <class T> std::string FieldCodec<Ref<T>>::fromJson(const json& j, Ref<T
             Component* c = detail::resolveComponent(go, copy, typeid(T));
             T* t = dynamic_cast<T*>(c);
             if (!t)
-                return "object " + copy.dump() + " has no " +
-                       std::string(copy.value("component", "matching")) + " component";
+                return "object " + detail::brief(copy) + " has no " +
+                       (copy.contains("component") && copy["component"].is_string()
+                            ? copy["component"].get<std::string>()
+                            : std::string("matching")) +
+                       " component";
             *target = Ref<T>(t);
         }
         return {};

@@ -36,7 +36,7 @@ bool GameObject::activeInHierarchy() const {
 }
 
 void GameObject::setActive(bool active) {
-    if (activeSelf_ == active || destroyed_) return;
+    if (activeSelf_ == active || destroyed_ || destroying_) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
     if (world_) world_->activationChanged(this, was);

@@ -102,7 +102,7 @@ private:
     int layer_ = 0;
     bool activeSelf_ = true;
     bool destroyed_ = false;
-    bool pendingDestroy_ = false;
+    bool destroying_ = false; // its destroy callbacks are running
     bool survive_ = false;
     uint64_t id_ = 0;
     World* world_ = nullptr;

@@ -168,8 +168,9 @@ Quaternion Quaternion::lookRotation(Vector3 forward, Vector3 up) {
     if (f.sqrMagnitude() == 0.0f) return identity();
     Vector3 r = Vector3::cross(up, f);
     if (r.sqrMagnitude() < 1e-10f) {
-        // Up is parallel to forward: any perpendicular right axis will do.
-        r = Vector3::cross(std::fabs(f.y) < 0.9f ? Vector3::up() : Vector3::forward(), f);
+        // Up is parallel to forward (a camera looking straight down): take the smallest turn from
+        // the unrotated forward, so looking down is a pure 90 degree pitch with right unchanged.
+        return fromToRotation(Vector3::forward(), f);
     }
     r = r.normalized();
     Vector3 u = Vector3::cross(f, r);

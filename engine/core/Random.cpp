@@ -23,8 +23,9 @@ uint32_t Random::next() {
 
 int Random::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    uint32_t span = static_cast<uint32_t>(maxExclusive - minInclusive);
-    return minInclusive + static_cast<int>(next() % span);
+    // In 64 bits: the span of a full int range does not fit an int.
+    const uint32_t span = static_cast<uint32_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+    return static_cast<int>(minInclusive + static_cast<int64_t>(next() % span));
 }
 
 float Random::value() {

@@ -116,12 +116,11 @@ public:
         };
         if (setter) {
             f.set = [getter, setter](Component& c, const json& j, LoadContext& ctx) {
-                V v = getter(static_cast<T&>(c));
-                std::string err = FieldCodec<V>::fromJson(j, v, ctx);
-                if (err.empty()) {
-                    // References resolve after the whole file is read; apply then.
-                    ctx.afterResolve([&c, setter, v]() mutable { setter(static_cast<T&>(c), v); });
-                }
+                // The value lives on the heap: a reference inside it is filled in by a fixup after
+                // the whole file is read, and only then is the setter applied.
+                auto v = std::make_shared<V>(getter(static_cast<T&>(c)));
+                std::string err = FieldCodec<V>::fromJson(j, *v, ctx);
+                if (err.empty()) ctx.afterResolve([&c, setter, v] { setter(static_cast<T&>(c), *v); });
                 return err;
             };
         }

@@ -50,8 +50,9 @@ std::string Resources::findFile(const std::string& relative) {
 void Resources::add(const std::shared_ptr<Asset>& asset) {
     if (!asset) return;
     auto& list = state().cache[asset->name];
+    const Asset& added = *asset;
     for (auto& a : list)
-        if (typeid(*a) == typeid(*asset)) {
+        if (const Asset& cached = *a; typeid(cached) == typeid(added)) {
             a = asset;
             return;
         }
@@ -73,7 +74,7 @@ std::shared_ptr<Asset> Resources::loadAs(std::type_index type, const std::string
     auto it = s.cache.find(name);
     if (it != s.cache.end()) {
         for (auto& a : it->second)
-            if (std::type_index(typeid(*a)) == type) return a;
+            if (const Asset& cached = *a; std::type_index(typeid(cached)) == type) return a;
     }
     auto lit = s.loaders.find(type);
     if (lit == s.loaders.end()) {
@@ -102,10 +103,13 @@ const nlohmann::json* Resources::templateJson(const std::string& name, std::stri
         return nullptr;
     }
     std::ifstream in(path);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = path + ": not valid JSON";
-        if (s.badTemplates.insert(name).second) Log::error(path + ": not valid JSON");
+    nlohmann::json doc;
+    std::string why;
+    if (!SceneLoader::parse(in, doc, why) || !doc.is_object()) {
+        const std::string line =
+            "templates/" + name + ".json: not valid JSON" + (why.empty() ? "" : ": " + why);
+        if (error) *error = line;
+        if (s.badTemplates.insert(name).second) Log::error(line);
         return nullptr;
     }
     return &(s.templates[name] = std::move(doc));

@@ -1,6 +1,8 @@
 #include "engine/core/SceneLoader.h"
 
+#include <algorithm>
 #include <functional>
+#include <istream>
 
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Layers.h"
@@ -16,14 +18,18 @@ std::string describe(const json& entry) {
     std::string name = entry.is_object() && entry.contains("name") && entry["name"].is_string()
                            ? entry["name"].get<std::string>()
                            : std::string("?");
-    std::string id = entry.is_object() && entry.contains("id") ? entry["id"].dump() : std::string("?");
+    std::string id = entry.is_object() && entry.contains("id") ? detail::brief(entry["id"], 24) : std::string("?");
     return "object \"" + name + "\" (id " + id + ")";
 }
+
+// Templates may include templates; a chain this deep is a content loop, not a design.
+constexpr size_t MaxTemplateNesting = 16;
 
 struct Builder {
     World& world;
     std::string source;
     bool runSetters = true;
+    std::vector<std::string> templateChain; // templates being built around this one, outermost first
     LoadContext ctx;
     std::vector<std::string> errors;
     std::vector<GameObject*> created; // file order
@@ -83,12 +89,12 @@ struct Builder {
         }
         if (e.contains("layer")) {
             const json& l = e["layer"];
-            if (l.is_number_integer() && l.get<int>() >= 0 && l.get<int>() < 32)
-                go->setLayer(l.get<int>());
+            if (l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() < 32)
+                go->setLayer(static_cast<int>(l.get<int64_t>()));
             else if (l.is_string() && Layers::nameToLayer(l.get<std::string>()) >= 0)
                 go->setLayer(Layers::nameToLayer(l.get<std::string>()));
             else {
-                fail(who, "field \"layer\": expected a layer 0-31 or a layer name, got " + l.dump());
+                fail(who, "field \"layer\": expected a layer 0-31 or a layer name, got " + detail::brief(l));
                 ok = false;
             }
         }
@@ -101,15 +107,18 @@ struct Builder {
         return readTransform(e, go, who) && ok;
     }
 
-    void readComponents(const json& e, GameObject* go, const std::string& who) {
+    // On a template instance, an entry whose type the template root already has sets that
+    // component's fields (the first not yet named by an earlier entry) instead of adding one.
+    void readComponents(const json& e, GameObject* go, const std::string& who, bool overrideExisting) {
         if (!e.contains("components")) return;
         if (!e["components"].is_array()) {
             fail(who, "field \"components\": " + detail::typeError("a list", e["components"]));
             return;
         }
+        std::vector<Component*> claimed;
         for (auto& ce : e["components"]) {
             if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string()) {
-                fail(who, "component entry needs a \"type\" name, got " + ce.dump().substr(0, 60));
+                fail(who, "field \"components\": a component entry needs a \"type\" name, got " + detail::brief(ce));
                 continue;
             }
             std::string type = ce["type"].get<std::string>();
@@ -117,27 +126,40 @@ struct Builder {
             if (type == "Transform") {
                 c = go->transform();
             } else {
-                auto made = TypeRegistry::instance().create(type);
-                if (!made) {
-                    fail(who, "unknown component \"" + type + "\"");
-                    continue;
+                if (overrideExisting) {
+                    const TypeInfo* want = TypeRegistry::instance().find(type);
+                    for (auto& existing : go->components()) {
+                        if (!want || existing->typeInfo() != want) continue;
+                        if (std::find(claimed.begin(), claimed.end(), existing.get()) != claimed.end()) continue;
+                        c = existing.get();
+                        break;
+                    }
                 }
-                c = made.get();
-                go->attachComponent(std::move(made));
+                if (!c) {
+                    auto made = TypeRegistry::instance().create(type);
+                    if (!made) {
+                        fail(who, "field \"components\": unknown component \"" + type + "\"");
+                        continue;
+                    }
+                    c = made.get();
+                    go->attachComponent(std::move(made));
+                }
+                claimed.push_back(c);
             }
             for (auto it = ce.begin(); it != ce.end(); ++it) {
                 if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields")
-                    fail(who, type + ": unknown entry \"" + it.key() + "\"");
+                    fail(who, "field \"" + type + "." + it.key() +
+                                  "\": unknown entry (a component has \"type\", \"enabled\" and \"fields\")");
             }
             if (ce.contains("enabled")) {
                 if (!ce["enabled"].is_boolean())
-                    fail(who, type + ": field \"enabled\": expected a boolean");
+                    fail(who, "field \"" + type + ".enabled\": " + detail::typeError("a boolean", ce["enabled"]));
                 else
                     c->setEnabledOnly(ce["enabled"].get<bool>());
             }
             if (!ce.contains("fields")) continue;
             if (!ce["fields"].is_object()) {
-                fail(who, type + ": \"fields\" must be an object");
+                fail(who, "field \"" + type + ".fields\": " + detail::typeError("an object", ce["fields"]));
                 continue;
             }
             const TypeInfo* info = c->typeInfo();
@@ -199,22 +221,31 @@ struct Builder {
                     fail(who, "field \"template\": " + err);
                     continue;
                 }
-                Builder inner{world, "templates/" + tname + ".json", runSetters};
+                if (std::find(templateChain.begin(), templateChain.end(), tname) != templateChain.end() ||
+                    templateChain.size() >= MaxTemplateNesting) {
+                    fail(who, "field \"template\": template \"" + tname + "\" includes itself");
+                    continue;
+                }
+                Builder inner{world, "templates/" + tname + ".json", runSetters, templateChain};
+                inner.templateChain.push_back(tname);
                 inner.build(*tdoc);
+                // The template's own references point into the template: resolve them now.
+                inner.resolveReferences();
                 if (!inner.errors.empty() || inner.roots.empty()) {
                     for (auto& x : inner.errors)
                         errors.push_back(x);
                     if (inner.roots.empty() && inner.errors.empty())
-                        fail(who, "template \"" + tname + "\" is empty");
+                        fail(who, "field \"template\": template \"" + tname + "\" is empty");
                     for (GameObject* r : inner.roots)
                         world.destroyImmediate(r);
                     continue;
                 }
+                go = inner.roots.front();
+                // One root is instanced; extra roots of the file are dropped.
+                for (GameObject* g : inner.created)
+                    if (g->transform()->root() == go->transform()) created.push_back(g);
                 for (size_t i = 1; i < inner.roots.size(); ++i)
                     world.destroyImmediate(inner.roots[i]);
-                go = inner.roots.front();
-                for (GameObject* g : inner.created)
-                    if (!g->isDestroyed()) created.push_back(g);
                 for (auto& k : inner.ctx.after)
                     ctx.after.push_back(std::move(k));
                 for (auto it = e.begin(); it != e.end(); ++it) {
@@ -227,7 +258,7 @@ struct Builder {
                     if (!ok) fail(who, "unknown entry \"" + it.key() + "\"");
                 }
                 readHeader(e, go, who);
-                readComponents(e, go, who);
+                readComponents(e, go, who, true);
             } else {
                 go = world.createObject("GameObject");
                 created.push_back(go);
@@ -240,7 +271,7 @@ struct Builder {
                     if (!ok) fail(who, "unknown entry \"" + it.key() + "\"");
                 }
                 readHeader(e, go, who);
-                readComponents(e, go, who);
+                readComponents(e, go, who, false);
             }
             ctx.objects[id] = go;
             made.push_back({&e, go});
@@ -254,7 +285,7 @@ struct Builder {
             const json& p = (*e)["parent"];
             auto it = p.is_number_integer() ? ctx.objects.find(p.get<int64_t>()) : ctx.objects.end();
             if (it == ctx.objects.end()) {
-                fail(describe(*e), "field \"parent\": dangling reference to object id " + p.dump());
+                fail(describe(*e), "field \"parent\": dangling reference to object id " + detail::brief(p));
                 roots.push_back(go);
                 continue;
             }
@@ -275,12 +306,16 @@ struct Builder {
         }
     }
 
-    void resolve() {
+    void resolveReferences() {
         for (auto& f : ctx.fixups) {
             std::string err = f();
             if (!err.empty()) errors.push_back(source + ": " + err);
         }
         ctx.fixups.clear();
+    }
+
+    void resolve() {
+        resolveReferences();
         if (errors.empty() && runSetters) {
             for (auto& a : ctx.after)
                 a();
@@ -291,18 +326,45 @@ struct Builder {
 
 } // namespace
 
+namespace {
+// Builds with the lifecycle held; anything a field setter throws becomes an error line, so a
+// damaged file can never leave the world half-built or the hold stuck.
+void buildHeld(World& world, Builder& b, const json& doc) {
+    ++world.lifecycleHold;
+    try {
+        b.build(doc);
+        b.resolve();
+    } catch (const std::exception& e) {
+        b.errors.push_back(b.source + ": " + e.what());
+    }
+    --world.lifecycleHold;
+}
+} // namespace
+
+bool SceneLoader::parse(std::istream& in, json& out, std::string& error) {
+    try {
+        out = json::parse(in);
+        return true;
+    } catch (const json::exception& e) {
+        // "[json.exception.parse_error.101] parse error at line 1, column 2: ...; last read: '...'"
+        std::string what = e.what();
+        if (auto p = what.find("] "); p != std::string::npos) what = what.substr(p + 2);
+        if (auto p = what.find("; last read"); p != std::string::npos) what = what.substr(0, p);
+        error = what;
+        out = json();
+        return false;
+    }
+}
+
 LoadResult SceneLoader::load(World& world, const json& doc, const std::string& source, bool activate) {
     LoadResult result;
-    ++world.lifecycleHold;
     Builder b{world, source};
-    b.build(doc);
-    b.resolve();
-    --world.lifecycleHold;
+    buildHeld(world, b, doc);
     if (!b.errors.empty()) {
         result.ok = false;
         result.errors = b.errors;
-        for (GameObject* r : b.roots)
-            if (!r->isDestroyed()) world.destroyImmediate(r);
+        for (auto it = b.created.rbegin(); it != b.created.rend(); ++it)
+            if (!(*it)->isDestroyed()) world.destroyImmediate(*it);
         return result;
     }
     result.roots = b.roots;
@@ -319,10 +381,7 @@ void SceneLoader::activateLoaded(World& world, const std::vector<GameObject*>& o
 std::vector<std::string> SceneLoader::check(const json& doc, const std::string& source) {
     World scratch;
     Builder b{scratch, source, false};
-    ++scratch.lifecycleHold;
-    b.build(doc);
-    b.resolve();
-    --scratch.lifecycleHold;
+    buildHeld(scratch, b, doc);
     return b.errors;
 }
 
@@ -347,9 +406,12 @@ json SceneLoader::save(const GameObject* root, bool dumpMode) {
         e["active"] = go->activeSelf();
         if (go != root) e["parent"] = ctx.ids[go->transform()->parent()->gameObject()];
         Transform* t = go->transform();
-        e["position"] = FieldCodec<Vector3>::toJson(t->localPosition(), ctx);
-        e["rotation"] = FieldCodec<Quaternion>::toJson(t->localRotation(), ctx);
-        e["scale"] = FieldCodec<Vector3>::toJson(t->localScale(), ctx);
+        // The root has no parent in the file, so its placement is written in world terms: a copy of
+        // a child object appears where the original is.
+        const bool isRoot = go == root;
+        e["position"] = FieldCodec<Vector3>::toJson(isRoot ? t->position() : t->localPosition(), ctx);
+        e["rotation"] = FieldCodec<Quaternion>::toJson(isRoot ? t->rotation() : t->localRotation(), ctx);
+        e["scale"] = FieldCodec<Vector3>::toJson(isRoot ? t->lossyScale() : t->localScale(), ctx);
         json comps = json::array();
         for (auto& c : go->components()) {
             if (c->isDestroyed() || c.get() == t) continue;

@@ -9,8 +9,10 @@
 //     {"id": 2, "template": "car3", "parent": 1, "name": "Spawned", "position": [0, 0, 5]}
 //   ]}
 // Positions, rotations (Euler degrees) and scales are local to the parent. References inside the file
-// are {"ref": id} or {"ref": id, "component": "Type"}.
+// are {"ref": id} or {"ref": id, "component": "Type"}. On a template instance, a component entry whose
+// type the template root already has sets that component's fields instead of adding another.
 
+#include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ public:
     // Builds the objects of `doc` into `world`. `source` names the file in error lines. When
     // `activate` is false, awake/onEnable are left to the caller (see activateLoaded).
     static LoadResult load(World& world, const json& doc, const std::string& source, bool activate = true);
+    // Reads a JSON document; false with a short reason ("parse error at line 3, column 7: ...").
+    static bool parse(std::istream& in, json& out, std::string& error);
     // Checks a document without keeping anything: every problem is reported.
     static std::vector<std::string> check(const json& doc, const std::string& source);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/FieldCodec.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SceneLoader.h"
@@ -25,12 +26,12 @@ bool SceneManager::loadRegistry(const std::string& path) {
     std::vector<SceneEntry> entries;
     for (auto& e : doc["scenes"]) {
         if (!e.is_object() || !e.contains("index") || !e["index"].is_number_integer() ||
-            !e.contains("file") || !e["file"].is_string()) {
-            Log::error("Scene table " + path + ": bad entry " + e.dump());
+            !e.contains("file") || !e["file"].is_string() || (e.contains("name") && !e["name"].is_string())) {
+            Log::error("Scene table " + path + ": bad entry " + detail::brief(e));
             return false;
         }
-        entries.push_back(
-            {e["index"].get<int>(), e.value("name", std::string()), e["file"].get<std::string>()});
+        entries.push_back({e["index"].get<int>(), e.contains("name") ? e["name"].get<std::string>() : std::string(),
+                           e["file"].get<std::string>()});
     }
     entries_ = std::move(entries);
     return true;
@@ -89,9 +90,10 @@ bool SceneManager::loadNow(int index, std::vector<std::string>* errors) {
         return false;
     }
     std::ifstream in(path);
-    auto doc = nlohmann::json::parse(in, nullptr, false);
-    if (doc.is_discarded()) {
-        report(rel + ": not valid JSON");
+    nlohmann::json doc;
+    std::string parseError;
+    if (!SceneLoader::parse(in, doc, parseError)) {
+        report(rel + ": not valid JSON: " + parseError);
         return false;
     }
     // Build the new scene first: a broken file leaves the current scene running.

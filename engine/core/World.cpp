@@ -13,54 +13,76 @@
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
+// Worlds in creation order; the latest live one is current, whatever order they are destroyed in.
+std::vector<World*>& worlds() {
+    static std::vector<World*> w;
+    return w;
 }
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void reportException(const char* what, const Component* c, const char* message) {
+    const std::string who = c && c->gameObject() ? c->gameObject()->name() : std::string("?");
+    Log::error(std::string("Exception in ") + what + " of " + who + ": " + message);
+}
+} // namespace
 
 World::World()
     : coroutines_(std::make_unique<CoroutineScheduler>(time_)),
       scenes_(std::make_unique<SceneManager>(*this)) {
-    previous_ = g_current;
-    g_current = this;
+    worlds().push_back(this);
 }
 
 World::~World() {
     destroyEverything();
+    deadComponents_.clear();
+    deadObjects_.clear();
     subsystems_.clear();
     coroutines_.reset();
-    if (g_current == this) g_current = previous_;
+    auto& w = worlds();
+    w.erase(std::remove(w.begin(), w.end(), this), w.end());
 }
 
 World* World::current() {
-    return g_current;
+    return worlds().empty() ? nullptr : worlds().back();
 }
 
 void World::guarded(const char* what, Component* c, const std::function<void()>& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        const std::string who = c && c->gameObject() ? c->gameObject()->name() : std::string("?");
-        Log::error(std::string("Exception in ") + what + " of " + who + ": " + e.what());
+        reportException(what, c, e.what());
     } catch (...) {
-        Log::error(std::string("Unknown exception in ") + what);
+        reportException(what, c, "unknown exception");
     }
 }
 
-template <class F> void World::forEachRunning(F&& f) {
+template <class F> void World::forEachRunning(const char* what, F&& f) {
     // Components enabled during this pass join next frame; disabled ones are skipped at once.
+    // One try around the whole pass keeps the per-callback cost at a virtual call; a throwing
+    // component is logged and the pass goes on with the next one.
     const size_t n = running_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = running_[i];
-        if (c && c->started_) f(c);
+    size_t i = 0;
+    Component* current = nullptr;
+    while (i < n) {
+        try {
+            for (; i < n; ++i) {
+                current = running_[i];
+                if (current && current->started_) f(current);
+            }
+        } catch (const std::exception& e) {
+            reportException(what, current, e.what());
+            ++i;
+        } catch (...) {
+            reportException(what, current, "unknown exception");
+            ++i;
+        }
     }
     compactRunList();
 }
-
-namespace {
-using Clock = std::chrono::steady_clock;
-double msSince(Clock::time_point t) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-} // namespace
 
 // The frame order every game component relies on.
 void World::frame(float dt) {
@@ -81,7 +103,7 @@ void World::frame(float dt) {
     time_.accumulator += time_.deltaTime;
     int steps = 0;
     const double fixedDt = time_.fixedDeltaTime;
-    while (time_.accumulator + 1e-9 >= fixedDt && time_.timeScale > 0.0f) {
+    while (time_.accumulator + TimeState::Tolerance >= fixedDt && time_.timeScale > 0.0f) {
         if (steps >= time_.maxFixedStepsPerFrame) {
             time_.accumulator = 0.0;
             break;
@@ -90,7 +112,7 @@ void World::frame(float dt) {
         time_.accumulator -= fixedDt;
         time_.fixedTime += fixedDt;
         time_.inFixedStep = true;
-        forEachRunning([](Component* c) { guarded("fixedUpdate", c, [c] { c->fixedUpdate(); }); });
+        forEachRunning("fixedUpdate", [](Component* c) { c->fixedUpdate(); });
         const auto physicsStart = Clock::now();
         for (auto& s : subsystems_)
             s->physicsStep(time_.fixedDeltaTime);
@@ -100,9 +122,9 @@ void World::frame(float dt) {
     }
 
     runStarts();
-    forEachRunning([](Component* c) { guarded("update", c, [c] { c->update(); }); });
+    forEachRunning("update", [](Component* c) { c->update(); });
     coroutines_->resumeFrame();
-    forEachRunning([](Component* c) { guarded("lateUpdate", c, [c] { c->lateUpdate(); }); });
+    forEachRunning("lateUpdate", [](Component* c) { c->lateUpdate(); });
 
     const auto renderStart = Clock::now();
     for (auto& s : subsystems_)
@@ -114,6 +136,9 @@ void World::frame(float dt) {
 
     processDestroys();
     scenes_->processPendingLoad();
+    // Nothing of this frame's callbacks is on the stack any more: free what was destroyed.
+    deadComponents_.clear();
+    deadObjects_.clear();
     ++time_.frameCount;
     stats_.totalMs = msSince(frameStart);
     stats_.physicsMs = physicsMs;
@@ -124,7 +149,8 @@ void World::frame(float dt) {
 void World::runStarts() {
     // A start may enable further components; they start in the same pass.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
-        Component* c = pendingStart_[i];
+        std::shared_ptr<Component> keep = pendingStart_[i].lock();
+        Component* c = keep.get();
         if (!c || c->destroyed_ || c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         guarded("start", c, [c] { c->start(); });
@@ -191,10 +217,10 @@ void World::compactRunList() {
 }
 
 void World::callEnable(Component* c) {
-    if (c->enabledCalled_ || c->destroyed_) return;
+    if (c->enabledCalled_ || c->destroyed_ || c->destroying_ || c->gameObject_->destroying_) return;
     c->enabledCalled_ = true;
     addToRunList(c);
-    if (!c->started_) pendingStart_.push_back(c);
+    if (!c->started_) pendingStart_.push_back(c->weak_from_this());
     guarded("onEnable", c, [c] { c->onEnable(); });
 }
 
@@ -268,24 +294,30 @@ void World::activationChanged(GameObject* go, bool wasActive) {
 }
 
 void World::destroy(GameObject* go, float delay) {
-    if (!go || go->destroyed_) return;
+    if (!go || go->destroyed_ || go->destroying_) return;
     pendingDestroys_.push_back({Ref<GameObject>(go), {}, time_.time + delay});
 }
 
 void World::destroy(Component* c, float delay) {
-    if (!c || c->destroyed_) return;
+    if (!c || c->destroyed_ || c->destroying_) return;
     pendingDestroys_.push_back({{}, Ref<Component>(c), time_.time + delay});
 }
 
 void World::processDestroys() {
-    if (pendingDestroys_.empty()) return;
-    std::vector<PendingDestroy> due, later;
-    for (auto& p : pendingDestroys_)
-        (p.at <= time_.time + 1e-9 ? due : later).push_back(p);
-    pendingDestroys_ = std::move(later);
-    for (auto& p : due) {
-        if (GameObject* go = p.object.get()) destroyNow(go);
-        if (Component* c = p.component.get()) destroyComponentNow(c);
+    // Destroys asked for by onDestroy callbacks still happen this frame (a few rounds at most).
+    for (int round = 0; round < 8 && !pendingDestroys_.empty(); ++round) {
+        std::vector<PendingDestroy> due, later;
+        for (auto& p : pendingDestroys_)
+            (p.at <= time_.time + TimeState::Tolerance ? due : later).push_back(std::move(p));
+        pendingDestroys_ = std::move(later);
+        if (due.empty()) return;
+        ++bulkDestroy_;
+        for (auto& p : due) {
+            if (GameObject* go = p.object.get()) destroyNow(go);
+            if (Component* c = p.component.get()) destroyComponentNow(c);
+        }
+        --bulkDestroy_;
+        if (bulkDestroy_ == 0) compactObjects();
     }
 }
 
@@ -297,11 +329,17 @@ void World::destroyImmediate(Component* c) {
     if (c && !c->destroyed_) destroyComponentNow(c);
 }
 
+void World::bury(std::shared_ptr<Component> c) {
+    deadComponents_.push_back(std::move(c));
+}
+
 void World::destroyComponentNow(Component* c) {
+    if (c->destroyed_ || c->destroying_) return;
     if (dynamic_cast<Transform*>(c)) {
         Log::error("A Transform cannot be destroyed; destroy its object instead");
         return;
     }
+    c->destroying_ = true;
     GameObject* go = c->gameObject_;
     callDisable(c);
     coroutines_->stopAll(c);
@@ -311,72 +349,107 @@ void World::destroyComponentNow(Component* c) {
     auto& v = go->components_;
     for (auto it = v.begin(); it != v.end(); ++it)
         if (it->get() == c) {
+            bury(std::move(*it));
             v.erase(it);
             break;
         }
 }
 
 void World::destroyNow(GameObject* go) {
-    if (go->destroyed_) return;
-    std::shared_ptr<GameObject> keep = go->shared_from_this();
-    // Children first go with their parent; disable runs top-down like deactivation.
-    if (go->activeInHierarchy()) {
-        for (auto& c : go->components_)
-            callDisable(c.get());
-    }
+    if (go->destroyed_ || go->destroying_) return;
+    go->destroying_ = true;
+    // Copies throughout: callbacks may add or remove components and children while we walk them.
+    auto comps = go->components_;
+    // Disable runs top-down like deactivation; children go with their parent.
+    for (auto& c : comps)
+        callDisable(c.get());
     auto children = go->transform_->children();
     for (Transform* t : children)
         destroyNow(t->gameObject());
     for (auto& s : subsystems_)
         s->objectDestroyed(go);
-    for (auto& c : go->components_) {
+    comps = go->components_;
+    for (auto& c : comps) {
         coroutines_->stopAll(c.get());
         coroutines_->cancelInvoke(c.get(), "");
-        if (c->awoken_ && !c->destroyed_) {
+        if (c->awoken_ && !c->destroyed_ && !c->destroying_) {
+            c->destroying_ = true;
             Component* raw = c.get();
             guarded("onDestroy", raw, [raw] { raw->onDestroy(); });
         }
     }
-    for (auto& c : go->components_)
+    // Whatever the callbacks attached meanwhile goes too, without further callbacks.
+    children = go->transform_->children();
+    for (Transform* t : children)
+        destroyNow(t->gameObject());
+    for (auto& c : go->components_) {
+        callDisable(c.get());
+        coroutines_->stopAll(c.get());
+        coroutines_->cancelInvoke(c.get(), "");
         c->destroyed_ = true;
+    }
     go->destroyed_ = true;
     go->transform_->detachFromParent();
     byId_.erase(go->id_);
-    auto it = std::find_if(objects_.begin(), objects_.end(), [go](auto& p) { return p.get() == go; });
-    if (it != objects_.end()) objects_.erase(it);
+    if (bulkDestroy_ == 0) {
+        auto it = std::find_if(objects_.begin(), objects_.end(), [go](auto& p) { return p.get() == go; });
+        if (it != objects_.end()) {
+            deadObjects_.push_back(std::move(*it));
+            objects_.erase(it);
+        }
+    }
+    for (auto& c : go->components_)
+        bury(std::move(c));
     go->components_.clear();
 }
 
+void World::compactObjects() {
+    auto dead =
+        std::stable_partition(objects_.begin(), objects_.end(), [](auto& p) { return !p->destroyed_; });
+    for (auto it = dead; it != objects_.end(); ++it)
+        deadObjects_.push_back(std::move(*it));
+    objects_.erase(dead, objects_.end());
+}
+
 void World::destroyAllButSurvivors() {
+    ++bulkDestroy_;
     for (GameObject* root : rootObjects())
         if (!root->survive_) destroyNow(root);
+    --bulkDestroy_;
+    if (bulkDestroy_ == 0) compactObjects();
     pendingDestroys_.erase(std::remove_if(pendingDestroys_.begin(), pendingDestroys_.end(),
                                           [](auto& p) { return !p.object && !p.component; }),
                            pendingDestroys_.end());
 }
 
 void World::destroyEverything() {
+    ++bulkDestroy_;
     for (GameObject* root : rootObjects())
         destroyNow(root);
-    // Objects left without roots (should not happen) go too.
-    while (!objects_.empty())
-        destroyNow(objects_.back().get());
+    --bulkDestroy_;
+    if (bulkDestroy_ == 0) compactObjects();
+    // Objects made by the destroy callbacks go too, but wake no further callbacks, so this ends.
+    ++lifecycleHold;
+    for (;;) {
+        auto live = std::find_if(objects_.rbegin(), objects_.rend(), [](auto& p) { return !p->destroyed_; });
+        if (live == objects_.rend()) break;
+        destroyNow(live->get());
+    }
+    --lifecycleHold;
+    if (bulkDestroy_ == 0) compactObjects();
     pendingDestroys_.clear();
 }
 
 void World::notifyApplicationPause(bool paused) {
-    forEachRunning(
-        [paused](Component* c) { guarded("onApplicationPause", c, [&] { c->onApplicationPause(paused); }); });
+    forEachRunning("onApplicationPause", [paused](Component* c) { c->onApplicationPause(paused); });
 }
 
 void World::notifyApplicationFocus(bool focused) {
-    forEachRunning([focused](Component* c) {
-        guarded("onApplicationFocus", c, [&] { c->onApplicationFocus(focused); });
-    });
+    forEachRunning("onApplicationFocus", [focused](Component* c) { c->onApplicationFocus(focused); });
 }
 
 void World::notifyApplicationQuit() {
-    forEachRunning([](Component* c) { guarded("onApplicationQuit", c, [c] { c->onApplicationQuit(); }); });
+    forEachRunning("onApplicationQuit", [](Component* c) { c->onApplicationQuit(); });
 }
 
 } // namespace engine

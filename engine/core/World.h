@@ -33,6 +33,9 @@ public:
 };
 
 struct TimeState {
+    // Clock comparisons allow a microsecond: frame deltas are floats, so five 0.02 s frames add up
+    // to a hair under 0.1 s, and a 0.1 s wait must still end on the fifth frame.
+    static constexpr double Tolerance = 1e-6;
     float timeScale = 1.0f;
     float deltaTime = 0.0f;         // scaled frame delta
     float unscaledDeltaTime = 0.0f; // real frame delta
@@ -145,7 +148,12 @@ private:
     void processDestroys();
     void destroyNow(GameObject* go);
     void destroyComponentNow(Component* c);
-    template <class F> void forEachRunning(F&& f);
+    void bury(std::shared_ptr<Component> c);
+    // Bulk destroys (scene loads, end-of-frame destroys) drop the dead from objects_ in one pass at
+    // the end instead of one erase each, which made large scenes quadratic to unload.
+    void compactObjects();
+    int bulkDestroy_ = 0;
+    template <class F> void forEachRunning(const char* what, F&& f);
 
     TimeState time_;
     FrameStats stats_;
@@ -153,7 +161,11 @@ private:
     std::unordered_map<uint64_t, GameObject*> byId_;
     uint64_t nextId_ = 1;
     std::vector<Component*> running_; // enabled components on active objects, in enable order
-    std::vector<Component*> pendingStart_;
+    std::vector<std::weak_ptr<Component>> pendingStart_; // weak: one may be destroyed before its start
+    // Destroyed objects and components stay allocated until the frame ends, so a callback that
+    // destroys its own object (or a caller holding a raw pointer) never touches freed memory.
+    std::vector<std::shared_ptr<GameObject>> deadObjects_;
+    std::vector<std::shared_ptr<Component>> deadComponents_;
     bool runListDirty_ = false;
     struct PendingDestroy {
         Ref<GameObject> object;
@@ -164,7 +176,6 @@ private:
     std::vector<std::shared_ptr<Subsystem>> subsystems_;
     std::unique_ptr<CoroutineScheduler> coroutines_;
     std::unique_ptr<SceneManager> scenes_;
-    World* previous_ = nullptr;
 };
 
 } // namespace engine

@@ -64,8 +64,9 @@ TEST_F(Cli, HeadlessRunDumpsTheActiveScene) {
     ASSERT_EQ(r.status, 0);
     auto d = dumps(r.out);
     ASSERT_EQ(d.size(), 1u);
-    EXPECT_EQ(d[0]["value"]["index"], 0);
-    EXPECT_EQ(d[0]["value"]["name"], "Boot");
+    // The boot scene hands over to the main menu on its first frame.
+    EXPECT_EQ(d[0]["value"]["index"], 1);
+    EXPECT_EQ(d[0]["value"]["name"], "MainMenu");
 }
 
 TEST_F(Cli, PrefsSetInOneRunAreReadInTheNext) {
