@@ -111,6 +111,27 @@ void BM_Coroutines(benchmark::State& state) {
 }
 BENCHMARK(BM_Coroutines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// Unloading a big scene: every object and its component destroyed in one go.
+void BM_DestroyAllObjects(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    double total = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<World>();
+        for (int i = 0; i < n; ++i)
+            world->createObject("T")->addComponent<Ticker>();
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        world->destroyAllButSurvivors();
+        total += seconds(Clock::now() - t0);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_object"] = total * 1e9 / (static_cast<double>(n) * state.iterations());
+}
+BENCHMARK(BM_DestroyAllObjects)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

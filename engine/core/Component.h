@@ -92,7 +92,7 @@ private:
     bool enabledCalled_ = false; // onEnable ran and onDisable has not yet
     bool destroyed_ = false;
     bool destroying_ = false; // onDestroy is running
-    int listIndex_ = -1; // slot in the world's list of running behaviours
+    int listIndex_ = -1;      // slot in the world's list of running behaviours
 };
 
 // Components that answer a pointer click (buttons, toggles); scripts click through this.

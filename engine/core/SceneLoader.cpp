@@ -18,7 +18,8 @@ std::string describe(const json& entry) {
     std::string name = entry.is_object() && entry.contains("name") && entry["name"].is_string()
                            ? entry["name"].get<std::string>()
                            : std::string("?");
-    std::string id = entry.is_object() && entry.contains("id") ? detail::brief(entry["id"], 24) : std::string("?");
+    std::string id =
+        entry.is_object() && entry.contains("id") ? detail::brief(entry["id"], 24) : std::string("?");
     return "object \"" + name + "\" (id " + id + ")";
 }
 
@@ -118,7 +119,8 @@ struct Builder {
         std::vector<Component*> claimed;
         for (auto& ce : e["components"]) {
             if (!ce.is_object() || !ce.contains("type") || !ce["type"].is_string()) {
-                fail(who, "field \"components\": a component entry needs a \"type\" name, got " + detail::brief(ce));
+                fail(who, "field \"components\": a component entry needs a \"type\" name, got " +
+                              detail::brief(ce));
                 continue;
             }
             std::string type = ce["type"].get<std::string>();
@@ -130,7 +132,8 @@ struct Builder {
                     const TypeInfo* want = TypeRegistry::instance().find(type);
                     for (auto& existing : go->components()) {
                         if (!want || existing->typeInfo() != want) continue;
-                        if (std::find(claimed.begin(), claimed.end(), existing.get()) != claimed.end()) continue;
+                        if (std::find(claimed.begin(), claimed.end(), existing.get()) != claimed.end())
+                            continue;
                         c = existing.get();
                         break;
                     }
@@ -153,7 +156,8 @@ struct Builder {
             }
             if (ce.contains("enabled")) {
                 if (!ce["enabled"].is_boolean())
-                    fail(who, "field \"" + type + ".enabled\": " + detail::typeError("a boolean", ce["enabled"]));
+                    fail(who,
+                         "field \"" + type + ".enabled\": " + detail::typeError("a boolean", ce["enabled"]));
                 else
                     c->setEnabledOnly(ce["enabled"].get<bool>());
             }

@@ -30,7 +30,8 @@ bool SceneManager::loadRegistry(const std::string& path) {
             Log::error("Scene table " + path + ": bad entry " + detail::brief(e));
             return false;
         }
-        entries.push_back({e["index"].get<int>(), e.contains("name") ? e["name"].get<std::string>() : std::string(),
+        entries.push_back({e["index"].get<int>(),
+                           e.contains("name") ? e["name"].get<std::string>() : std::string(),
                            e["file"].get<std::string>()});
     }
     entries_ = std::move(entries);

@@ -514,8 +514,8 @@ void GLGraphicsDevice::drawCamera(const CameraDrawList& list) {
     glActiveTexture(GL_TEXTURE0);
 
     const Matrix4x4 vp = cam.projectionMatrix() * cam.worldToCameraMatrix();
-    drawMeshes(list, vp, false);
-    drawMeshes(list, vp, true);
+    drawQueue(list, vp, false);
+    drawQueue(list, vp, true);
 
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -527,7 +527,7 @@ void GLGraphicsDevice::drawCamera(const CameraDrawList& list) {
     if (rt) rt->markGpuWritten();
 }
 
-void GLGraphicsDevice::drawMeshes(const CameraDrawList& list, const Matrix4x4& vp, bool transparentPass) {
+void GLGraphicsDevice::drawQueue(const CameraDrawList& list, const Matrix4x4& vp, bool transparentPass) {
     const Camera& cam = *list.camera;
     const Vector3 camPos = cam.transform()->position(), camFwd = cam.transform()->forward();
 

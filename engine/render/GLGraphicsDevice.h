@@ -51,7 +51,9 @@ private:
     MeshGpu* meshGpu(const Mesh& mesh);
     TargetGpu* targetGpu(RenderTexture& rt);
     void applySampler(const Texture& t);
-    void drawMeshes(const CameraDrawList& list, const Matrix4x4& vp, bool transparentPass);
+    // Opaque sub-meshes near to far, or everything blended (transparent sub-meshes, sprites,
+    // particles) back to front.
+    void drawQueue(const CameraDrawList& list, const Matrix4x4& vp, bool transparentPass);
     void drawSprites(const CameraDrawList& list, const Matrix4x4& vp);
     void drawParticles(const CameraDrawList& list, const Matrix4x4& vp);
 

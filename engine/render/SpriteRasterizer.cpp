@@ -231,6 +231,35 @@ inline Color32 bilinearSample(Color32 a0, Color32 b0, Color32 a1, Color32 b1, ui
 #endif
 }
 
+// One filtered row of a scaled stamp: out[k] = lerp(row[a[k]], row[b[k]], w[k]), with w4 holding
+// each weight four times.
+void lerpRowTable(Color32* out, const Color32* row, const int* a, const int* b, const uint32_t* w,
+                  const uint16_t* w4, int n) {
+    int k = 0;
+#if SIDESLIP_RASTER_SSE2
+    const __m128i zero = _mm_setzero_si128(), c256 = _mm_set1_epi16(256);
+    auto bits = [row](int i) {
+        const Color32 c = row[i];
+        return static_cast<int>(c.r | (c.g << 8) | (c.b << 16) | (uint32_t(c.a) << 24));
+    };
+    for (; k + 4 <= n; k += 4) {
+        const __m128i ta = _mm_setr_epi32(bits(a[k]), bits(a[k + 1]), bits(a[k + 2]), bits(a[k + 3]));
+        const __m128i tb = _mm_setr_epi32(bits(b[k]), bits(b[k + 1]), bits(b[k + 2]), bits(b[k + 3]));
+        const __m128i wlo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w4 + 4 * k));
+        const __m128i whi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w4 + 4 * k + 8));
+        const __m128i lo =
+            lerp16(_mm_unpacklo_epi8(ta, zero), _mm_unpacklo_epi8(tb, zero), _mm_sub_epi16(c256, wlo), wlo);
+        const __m128i hi =
+            lerp16(_mm_unpackhi_epi8(ta, zero), _mm_unpackhi_epi8(tb, zero), _mm_sub_epi16(c256, whi), whi);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_packus_epi16(lo, hi));
+    }
+#else
+    (void)w4;
+#endif
+    for (; k < n; ++k)
+        out[k] = lerpTexel(row[a[k]], row[b[k]], w[k]);
+}
+
 // Native-size bilinear stamps: the filtered brush depends only on the sub-pixel offset, so with the
 // offset snapped to 1/8 pixel there are at most 81 versions of a brush. Each is filtered once
 // ((rw + 1) x (rh + 1) texels, edges clamped) and then stamped like a nearest-sampled sprite. The
@@ -294,8 +323,9 @@ const Prefiltered& prefiltered(const Texture2D& tex, int rx, int ry, int rw, int
 // Per-thread scratch rows, so drawing allocates nothing once warmed up.
 struct Scratch {
     std::vector<Color32> buf, rowA, rowB;
-    std::vector<int> col;
+    std::vector<int> col, colB;
     std::vector<uint32_t> colW;
+    std::vector<uint16_t> colW4; // each column's weight four times, for the vector filter
 };
 Scratch& scratch(int n) {
     thread_local Scratch s;
@@ -304,7 +334,9 @@ Scratch& scratch(int n) {
         s.rowA.resize(n);
         s.rowB.resize(n);
         s.col.resize(n);
+        s.colB.resize(n);
         s.colW.resize(n);
+        s.colW4.resize(static_cast<size_t>(n) * 4 + 8);
     }
     return s;
 }
@@ -427,19 +459,21 @@ void SpriteRasterizer::drawAxisAligned(const Texture2D& tex, int rx, int ry, int
     if (unscaledX) {
         bilinearTap(px0 + 0.5f - o.x, i0, wx0);
     } else {
-        for (int k = 0; k < n; ++k)
-            bilinearTap((px0 + k + 0.5f - o.x) * isx, sc.col[k], sc.colW[k]);
+        for (int k = 0; k < n; ++k) {
+            int i;
+            bilinearTap((px0 + k + 0.5f - o.x) * isx, i, sc.colW[k]);
+            sc.col[k] = std::clamp(i, 0, rw - 1);
+            sc.colB[k] = std::clamp(i + 1, 0, rw - 1);
+            for (int c = 0; c < 4; ++c)
+                sc.colW4[static_cast<size_t>(k) * 4 + c] = static_cast<uint16_t>(sc.colW[k]);
+        }
     }
     auto filterRow = [&](int j, Color32* out) {
         const Color32* row = texRow(j);
-        if (unscaledX) {
+        if (unscaledX)
             lerpRowConstant(out, row, i0, n, rw, wx0);
-            return;
-        }
-        for (int k = 0; k < n; ++k) {
-            const int a = std::clamp(sc.col[k], 0, rw - 1), b = std::clamp(sc.col[k] + 1, 0, rw - 1);
-            out[k] = lerpTexel(row[a], row[b], sc.colW[k]);
-        }
+        else
+            lerpRowTable(out, row, sc.col.data(), sc.colB.data(), sc.colW.data(), sc.colW4.data(), n);
     };
     Color32* rowA = sc.rowA.data();
     Color32* rowB = sc.rowB.data();

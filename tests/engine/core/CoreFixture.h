@@ -21,7 +21,8 @@ struct Journal {
     void add(const std::string& line) { lines.push_back(line); }
     std::string text() const {
         std::string out;
-        for (auto& l : lines) out += (out.empty() ? "" : " ") + l;
+        for (auto& l : lines)
+            out += (out.empty() ? "" : " ") + l;
         return out;
     }
     static Journal*& active() {
@@ -59,7 +60,8 @@ private:
         auto it = actions_.find({callback, World::current() ? World::current()->time().frameCount : -1});
         if (it == actions_.end()) return;
         auto actions = it->second; // an action may register more
-        for (auto& a : actions) a();
+        for (auto& a : actions)
+            a();
     }
     std::string label_;
     std::map<std::pair<std::string, int>, std::vector<std::function<void()>>> actions_;

@@ -45,9 +45,11 @@ TEST_F(CoreFixture, ManyThreadsAtOnceLoseNothing) {
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([&] {
-            for (int i = 0; i < 250; ++i) Dispatcher::enqueue([&] { ++ran; });
+            for (int i = 0; i < 250; ++i)
+                Dispatcher::enqueue([&] { ++ran; });
         });
-    for (auto& w : workers) w.join();
+    for (auto& w : workers)
+        w.join();
     step();
     EXPECT_EQ(ran, 1000);
 }

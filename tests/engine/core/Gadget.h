@@ -60,9 +60,11 @@ inline void registerTestComponents() {
         .field("steps", &Gadget::steps)
         .field("target", &Gadget::target)
         .field("partner", &Gadget::partner)
-        .property<Ref<GameObject>>("link", [](Gadget& g) { return g.linked(); },
-                                   [](Gadget& g, const Ref<GameObject>& r) { g.setLinked(r); })
-        .property<int>("fuse", [](Gadget& g) { return g.fuse(); }, [](Gadget& g, const int& v) { g.setFuse(v); });
+        .property<Ref<GameObject>>(
+            "link", [](Gadget& g) { return g.linked(); },
+            [](Gadget& g, const Ref<GameObject>& r) { g.setLinked(r); })
+        .property<int>(
+            "fuse", [](Gadget& g) { return g.fuse(); }, [](Gadget& g, const int& v) { g.setFuse(v); });
     TypeRegistry::instance().add<Tracer>("Tracer");
 }
 

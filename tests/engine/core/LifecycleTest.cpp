@@ -23,7 +23,8 @@ class LifecycleOrder : public CoreFixture, public ::testing::WithParamInterface<
 const LifecycleCase kLifecycleCases[] = {
     {"AddedBeforeFirstFrame",
      [](CoreFixture&, World& w, Recorder&) { w.createObject("A")->addComponent<Recorder>("A"); }, 2,
-     "A.awake A.onEnable | A.start A.fixedUpdate A.update A.lateUpdate | A.fixedUpdate A.update A.lateUpdate"},
+     "A.awake A.onEnable | A.start A.fixedUpdate A.update A.lateUpdate | A.fixedUpdate A.update "
+     "A.lateUpdate"},
     {"SpawnedDuringUpdateStartsNextFrame",
      [](CoreFixture&, World& w, Recorder& script) {
          script.at("update", 0, [&w] { w.createObject("B")->addComponent<Recorder>("B"); });
@@ -358,7 +359,8 @@ TEST_F(CoreFixture, ComponentsAddedWhileAnObjectIsDestroyedGoWithIt) {
     struct Spawner : Component {
         void onDisable() override { gameObject()->addComponent<Recorder>("Late"); }
         void onDestroy() override {
-            for (int i = 0; i < 8; ++i) gameObject()->addComponent<Recorder>();
+            for (int i = 0; i < 8; ++i)
+                gameObject()->addComponent<Recorder>();
         }
     };
     make("Busy")->addComponent<Spawner>();

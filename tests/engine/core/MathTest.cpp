@@ -51,7 +51,8 @@ TEST_P(EulerRoundTrip, ReadsBackInZeroTo360) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, EulerRoundTrip,
-    ::testing::Values(std::pair{Vector3{0, 0, 0}, Vector3{0, 0, 0}}, std::pair{Vector3{10, 20, 30}, Vector3{10, 20, 30}},
+    ::testing::Values(std::pair{Vector3{0, 0, 0}, Vector3{0, 0, 0}},
+                      std::pair{Vector3{10, 20, 30}, Vector3{10, 20, 30}},
                       std::pair{Vector3{-30, 200, 5}, Vector3{330, 200, 5}},
                       std::pair{Vector3{45, -45, -10}, Vector3{45, 315, 350}},
                       std::pair{Vector3{0, 725, 0}, Vector3{0, 5, 0}},
@@ -141,17 +142,19 @@ TEST_P(DeltaAngle, IsTheShortestSignedTurn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AcrossWrap, DeltaAngle,
-                         ::testing::Values(AngleCase{10, 350, -20}, AngleCase{350, 10, 20}, AngleCase{170, -170, 20},
-                                           AngleCase{-170, 170, -20}, AngleCase{0, 180, 180},
-                                           AngleCase{0, 540, 180}, AngleCase{720, 90, 90},
-                                           AngleCase{-90, 90, 180}, AngleCase{45, 45, 0}));
+                         ::testing::Values(AngleCase{10, 350, -20}, AngleCase{350, 10, 20},
+                                           AngleCase{170, -170, 20}, AngleCase{-170, 170, -20},
+                                           AngleCase{0, 180, 180}, AngleCase{0, 540, 180},
+                                           AngleCase{720, 90, 90}, AngleCase{-90, 90, 180},
+                                           AngleCase{45, 45, 0}));
 
 TEST(Mathf, AngleHelpersWrap) {
     EXPECT_NEAR(Mathf::moveTowardsAngle(350.0f, 10.0f, 5.0f), 355.0f, 1e-4f);
     EXPECT_NEAR(Mathf::lerpAngle(350.0f, 10.0f, 0.5f), 360.0f, 1e-4f);
     float v = 0.0f;
     float a = 350.0f;
-    for (int i = 0; i < 300; ++i) a = Mathf::smoothDampAngle(a, 10.0f, v, 0.2f, 1.0f / 60.0f);
+    for (int i = 0; i < 300; ++i)
+        a = Mathf::smoothDampAngle(a, 10.0f, v, 0.2f, 1.0f / 60.0f);
     EXPECT_NEAR(Mathf::deltaAngle(a, 10.0f), 0.0f, 1e-2f) << "goes the short way through 0";
     EXPECT_GT(a, 350.0f);
 }
@@ -160,7 +163,8 @@ TEST(Random, AFixedSeedRepeats) {
     auto draw = [](uint32_t seed) {
         Random::initState(seed);
         std::vector<float> out;
-        for (int i = 0; i < 16; ++i) out.push_back(Random::value());
+        for (int i = 0; i < 16; ++i)
+            out.push_back(Random::value());
         out.push_back(static_cast<float>(Random::range(0, 1000)));
         out.push_back(Random::range(-5.0f, 5.0f));
         return out;

@@ -38,9 +38,11 @@ TEST_F(Scenes, ASceneFileBuildsItsObjects) {
     EXPECT_EQ(player->layer(), 8);
     expectNear(wheel->transform()->position(), {2, 1.5f, 3}); // file placement is local to the parent
     EXPECT_EQ(player->getComponent<Gadget>()->target.get(), wheel);
-    EXPECT_EQ(journal.text(), "Ground.awake Player.awake Wheel.awake") << "awake in file order, start not yet";
+    EXPECT_EQ(journal.text(), "Ground.awake Player.awake Wheel.awake")
+        << "awake in file order, start not yet";
     frames(1);
-    EXPECT_EQ(journal.text(), "Ground.awake Player.awake Wheel.awake | Ground.start Player.start Wheel.start");
+    EXPECT_EQ(journal.text(),
+              "Ground.awake Player.awake Wheel.awake | Ground.start Player.start Wheel.start");
 }
 
 TEST_F(Scenes, ATemplateInASceneKeepsItsReferencesAndTakesOverrides) {
@@ -87,8 +89,10 @@ TEST_F(Scenes, ALoadAtTheEndOfTheFrameDestroysWhatDoesNotSurvive) {
     EXPECT_EQ(journal.text(), "| Ground.start Player.start Wheel.start Ground.onDestroy Finish.awake loaded")
         << "the inactive Hidden stays asleep; survivors get nothing";
     frames(1);
-    EXPECT_EQ(journal.text(), "| Ground.start Player.start Wheel.start Ground.onDestroy Finish.awake loaded | Finish.start");
-    EXPECT_FALSE(GameObject::find("Finish")->survivesSceneLoad()) << "only objects marked survive the next load";
+    EXPECT_EQ(journal.text(),
+              "| Ground.start Player.start Wheel.start Ground.onDestroy Finish.awake loaded | Finish.start");
+    EXPECT_FALSE(GameObject::find("Finish")->survivesSceneLoad())
+        << "only objects marked survive the next load";
 }
 
 TEST_F(Scenes, ABrokenSceneTableIsRefusedAndTheOldOneKept) {
@@ -127,7 +131,8 @@ TEST_P(BrokenScenes, FailWithOneLineNamingFileObjectAndField) {
     std::vector<std::string> errors;
     EXPECT_FALSE(scenes().loadNow(c.index, &errors));
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    for (auto& f : c.fragments) EXPECT_NE(errors[0].find(f), std::string::npos) << errors[0] << "\nlacks: " << f;
+    for (auto& f : c.fragments)
+        EXPECT_NE(errors[0].find(f), std::string::npos) << errors[0] << "\nlacks: " << f;
     EXPECT_TRUE(log.contains(errors[0])) << "the error is logged too";
     EXPECT_EQ(scenes().lastErrors(), errors);
     // The scene that was running goes on untouched.
@@ -157,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "dangling reference to object id 99"}},
         BrokenCase{"UnknownTag",
                    24,
-                   {"scenes/broken/unknown_tag.json: ", "object \"Crate\"", "field \"tag\"", "unknown tag \"Boss\""}},
+                   {"scenes/broken/unknown_tag.json: ", "object \"Crate\"", "field \"tag\"",
+                    "unknown tag \"Boss\""}},
         BrokenCase{"BadLayer",
                    25,
                    {"scenes/broken/bad_layer.json: ", "object \"Crate\"", "field \"layer\"", "got 40"}},

@@ -15,7 +15,7 @@ protected:
         paint = std::make_shared<Material>("Lit");
         paint->name = "CarPaint";
         paint->setColor(Color::red());
-        paint->SetColor("_SpecColor", Color(0.5f, 0.5f, 0.5f));
+        paint->SetColor("_EmissionColor", Color(0.5f, 0.5f, 0.5f));
         Resources::add(paint);
         Resources::add(cube());
     }
@@ -36,17 +36,17 @@ TEST_F(MaterialTest, MaterialsGivesEachRendererItsOwnCopies) {
     MeshRenderer* b = car("CarB");
     std::shared_ptr<Material> mine = a->materials()[0];
     mine->setColor(Color::blue());
-    mine->SetColor("_SpecColor", Color::white());
+    mine->SetColor("_EmissionColor", Color::white());
 
     EXPECT_EQ(paint->color(), Color::red()) << "the shared material is untouched";
-    EXPECT_EQ(paint->GetColor("_SpecColor"), Color(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(paint->GetColor("_EmissionColor"), Color(0.5f, 0.5f, 0.5f));
     EXPECT_EQ(b->sharedMaterial(), paint);
     EXPECT_EQ(b->material()->color(), Color::red()) << "the other car's own copy starts from the shared one";
     EXPECT_NE(b->material(), mine);
     EXPECT_EQ(a->sharedMaterial(), mine) << "after materials() the renderer draws with its copy";
     EXPECT_EQ(a->material(), mine) << "later calls hand back the same copy";
     EXPECT_EQ(mine->name, "CarPaint (Instance)");
-    EXPECT_EQ(mine->GetColor("_SpecColor"), Color::white());
+    EXPECT_EQ(mine->GetColor("_EmissionColor"), Color::white());
 }
 
 TEST_F(MaterialTest, EveryMaterialOfTheRendererIsCopiedAndOwnMaterialsAreNot) {
