@@ -6,6 +6,7 @@
 #include "engine/core/Reflection.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UiModule.h"
@@ -18,6 +19,7 @@ void registerAllTypes() {
     registerCoreTypes();
     registerAudioTypes();
     registerRenderTypes();
+    registerPhysicsTypes();
     registerUiTypes();
     touchinput::registerTouchInputTypes();
     game::registerGameTypes();
@@ -28,6 +30,7 @@ void createSubsystems(World& world, const RunOptions& options) {
     RenderSystem* renderer = createRenderer(world, Application::isHeadless(), options.width, options.height);
     Application::setHeadless(renderer->headless());
     registerInputModule(world);
+    createPhysicsSubsystem(world);
     registerAudioModule(world, Application::isHeadless());
     createUiSubsystem(world, Application::isHeadless());
 }

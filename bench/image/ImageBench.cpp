@@ -164,7 +164,9 @@ void registerAll() {
     };
     for (bool noisy : {true, false}) {
         const std::string kind = noisy ? "noisy" : "smooth";
-        for (const auto& [name, encoder] : encoders) {
+        for (const auto& entry : encoders) {
+            const auto& name = entry.first;
+            auto encoder = entry.second;
             benchmark::RegisterBenchmark(
                 ("encode/" + kind + "/" + name).c_str(),
                 [noisy, encoder](benchmark::State& s) { encodeBench(s, noisy, encoder); })
@@ -178,8 +180,12 @@ void registerAll() {
             {"ours", chosenEncode(image(noisy))},
             {"libpng_L6", bench::encodeLibpng(image(noisy), PngSettings{6, false}).value()},
         };
-        for (const auto& [source, png] : sources) {
-            for (const auto& [name, decoder] : decoders) {
+        for (const auto& src : sources) {
+            const std::string source = src.first;
+            const Bytes png = src.second;
+            for (const auto& dec : decoders) {
+                const std::string name = dec.first;
+                const auto decoder = dec.second;
                 benchmark::RegisterBenchmark(
                     ("decode/" + kind + "/" + source + "/" + name).c_str(),
                     [noisy, png, decoder](benchmark::State& s) { decodeBench(s, noisy, png, decoder); })

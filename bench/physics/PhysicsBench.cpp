@@ -247,7 +247,7 @@ void BM_Raycasts10k(benchmark::State& state) {
         auto t0 = Clock::now();
         hits = 0;
         for (const R& r : rays) {
-            RaycastHit hit;
+            QueryHit hit;
             hits += ours.world.raycast(r.o, r.d, hit, 40.0f) ? 1 : 0;
         }
         double a = msSince(t0);

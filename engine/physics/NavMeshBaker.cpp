@@ -36,13 +36,19 @@ void addBox(NavMeshGeometry& g, const BoxCollider& box, const Matrix4x4& toWorld
     for (int i = 0; i < 8; ++i)
         p[i] =
             toWorld.multiplyPoint3x4(c + Vector3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z});
-    // Six faces; the bake accepts either winding.
-    g.addQuad(p[2], p[3], p[7], p[6]); // top
-    g.addQuad(p[0], p[4], p[5], p[1]); // bottom
-    g.addQuad(p[0], p[1], p[3], p[2]); // -z
-    g.addQuad(p[4], p[6], p[7], p[5]); // +z
-    g.addQuad(p[0], p[2], p[6], p[4]); // -x
-    g.addQuad(p[1], p[5], p[7], p[3]); // +x
+    // Corners of each face (bit 1 x, bit 2 y, bit 4 z set on the positive side) and its outward axis.
+    struct Face {
+        int a, b, c, d;
+        Vector3 normal;
+    };
+    static constexpr Face faces[6] = {{2, 3, 7, 6, {0, 1, 0}},  {0, 4, 5, 1, {0, -1, 0}},
+                                      {0, 1, 3, 2, {0, 0, -1}}, {4, 6, 7, 5, {0, 0, 1}},
+                                      {0, 2, 6, 4, {-1, 0, 0}}, {1, 5, 7, 3, {1, 0, 0}}};
+    for (const Face& f : faces) {
+        // Faces looking down are left out: under a thick box they would read as a floor with headroom.
+        if (toWorld.multiplyVector(f.normal).normalized().y < -0.7f) continue;
+        g.addQuad(p[f.a], p[f.b], p[f.c], p[f.d]); // the bake accepts either winding
+    }
 }
 
 } // namespace

@@ -125,7 +125,8 @@ void PhysicsSubsystem::attach(Rigidbody* rb) {
     rb->system_ = this;
     rb->index_ = static_cast<int>(bodies_.size());
     bodies_.push_back(rb);
-    pendingBodies_.push_back(Ref<Rigidbody>(rb));
+    pendingBodies_.push_back(
+        Ref<Rigidbody>(std::static_pointer_cast<Rigidbody>(rb->weak_from_this().lock())));
     dirty_ = true;
     // Colliders and wheels below it may now belong to it instead of a body further up (or none).
     for (Collider* c : rb->gameObject()->getComponentsInChildren<Collider>())
@@ -171,13 +172,16 @@ void PhysicsSubsystem::detach(WheelCollider* w) {
     w->system_ = nullptr;
 }
 
+// Weak handles: a component may be destroyed before the next flush (or be on its way out now).
 void PhysicsSubsystem::markPending(Collider* c) {
-    pendingColliders_.push_back(Ref<Collider>(c));
+    pendingColliders_.push_back(
+        Ref<Collider>(std::static_pointer_cast<Collider>(c->weak_from_this().lock())));
     dirty_ = true;
 }
 
 void PhysicsSubsystem::markPending(WheelCollider* w) {
-    pendingWheels_.push_back(Ref<WheelCollider>(w));
+    pendingWheels_.push_back(
+        Ref<WheelCollider>(std::static_pointer_cast<WheelCollider>(w->weak_from_this().lock())));
     dirty_ = true;
 }
 
@@ -280,10 +284,7 @@ void PhysicsSubsystem::place(Collider* c) {
     Rigidbody* want = ownerFor(c);
     if (c->handle_ && c->owner_ == want) return;
     if (c->handle_) unplace(c);
-    if (want && !want->body_) {
-        markPending(c); // its body joins in this flush
-        return;
-    }
+    if (want && !want->body_) createBody(want); // a body enabled in this same flush
     ColliderDef def;
     if (!buildDef(c, want, def)) return;
     if (want) {
@@ -357,10 +358,7 @@ void PhysicsSubsystem::place(WheelCollider* w) {
                      " has no Rigidbody on its object or above it; it does nothing");
         return;
     }
-    if (!want->body_) {
-        markPending(w);
-        return;
-    }
+    if (!want->body_) createBody(want);
     WheelDef def = w->def_;
     wheelPlacement(w, want, def.center, def.rotation);
     def.layer = w->gameObject()->layer();

@@ -176,7 +176,7 @@ struct WheelSlot {
     uint32_t generation = 1;
     bool alive = false;
     uint32_t body = 0;
-    std::unique_ptr<WheelCollider> wheel;
+    std::unique_ptr<WheelModel> wheel;
 };
 
 struct PairState {
@@ -225,7 +225,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<WheelSlot>> wheels;
     std::vector<uint32_t> freeWheels;
     std::vector<uint32_t> wheeledBodies; // bodies with at least one wheel, kept in creation order
-    std::vector<WheelCollider*> wheelScratch;
+    std::vector<WheelModel*> wheelScratch;
     std::vector<const btCollisionObject*> candidateScratch;
     struct ProbeScratch {
         btVector3 from, to;
@@ -764,7 +764,7 @@ void PhysicsWorld::Impl::addRigidToWorld(BodyRecord& b) {
 
 void PhysicsWorld::Impl::computeSprungMasses(BodyRecord& b) {
     b.sprungDirty = false;
-    std::vector<WheelCollider*> ws;
+    std::vector<WheelModel*> ws;
     for (uint32_t wi : b.wheels)
         if (wheels[wi]->wheel->enabled()) ws.push_back(wheels[wi]->wheel.get());
     for (uint32_t wi : b.wheels)
@@ -956,7 +956,7 @@ struct QueryFilter {
     }
 };
 
-void fillHit(RaycastHit& hit, const ColliderRecord& c, const btCollisionObject* o, const btVector3& point,
+void fillHit(QueryHit& hit, const ColliderRecord& c, const btCollisionObject* o, const btVector3& point,
              btVector3 normal, float distance, int triangle) {
     hit.point = ours(point);
     hit.normal = ours(normal.length2() > 0 ? normal.normalized() : normal);
@@ -1164,16 +1164,16 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     btVector3 from, to;
     float length = 0.0f;
     bool all = false;
-    mutable RaycastHit best;
+    mutable QueryHit best;
     mutable bool found = false;
-    mutable std::unordered_map<uint32_t, RaycastHit> perCollider;
+    mutable std::unordered_map<uint32_t, QueryHit> perCollider;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!filter.objectPasses(o)) return false;
         rayObject(o, filter, from, to, [&](const ColliderRecord& c, const ShapeHit& h) {
             if (!all && found && h.fraction >= best.distance / length) return;
-            RaycastHit hit;
+            QueryHit hit;
             fillHit(hit, c, o, from.lerp(to, h.fraction), h.normal, h.fraction * length, h.triangle);
             if (all) {
                 auto [it, inserted] = perCollider.try_emplace(c.index, hit);
@@ -1193,7 +1193,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     QueryFilter filter;
     float length = 0.0f;
-    RaycastHit best;
+    QueryHit best;
     bool found = false;
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -1294,7 +1294,7 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
     btRigidBody& rb = *b.rb;
     bool inputs = false;
     for (uint32_t wi : b.wheels) {
-        WheelCollider& w = *wheels[wi]->wheel;
+        WheelModel& w = *wheels[wi]->wheel;
         inputs |= w.inputChanged_;
         w.inputChanged_ = false;
         if (w.layoutChanged_) b.sprungDirty = true;
@@ -1306,7 +1306,7 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
     if (b.sprungDirty) computeSprungMasses(b);
 
     rb.updateInertiaTensor();
-    WheelCollider::SolverBody sb;
+    WheelModel::SolverBody sb;
     sb.com = ours(rb.getCenterOfMassPosition());
     sb.velocity = ours(rb.getLinearVelocity());
     sb.angularVelocity = ours(rb.getAngularVelocity());
@@ -1322,7 +1322,7 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
     Quaternion rot = ours(pose.getRotation());
     // The wheels share one body and are solved one after another; the order flips between passes so
     // no wheel is always first (a fixed order pulls the car to one side).
-    std::vector<WheelCollider*>& active = wheelScratch;
+    std::vector<WheelModel*>& active = wheelScratch;
     active.clear();
     for (uint32_t wi : b.wheels)
         if (wheels[wi]->wheel->enabled()) active.push_back(wheels[wi]->wheel.get());
@@ -1332,7 +1332,7 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
             for (size_t i = active.size(); i-- > 0;)
                 fn(*active[i]);
         else
-            for (WheelCollider* w : active)
+            for (WheelModel* w : active)
                 fn(*w);
     };
     using Probe = ProbeScratch;
@@ -1354,10 +1354,10 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
     collect.out = &candidateScratch;
     collect.ignore = &b;
     broadphase->aabbTest(lo, hi, collect);
-    auto probeIndex = [&](WheelCollider& w) {
+    auto probeIndex = [&](WheelModel& w) {
         return size_t(std::find(active.begin(), active.end(), &w) - active.begin());
     };
-    pass(steps % 2 == 1, [&](WheelCollider& w) {
+    pass(steps % 2 == 1, [&](WheelModel& w) {
         const Probe& pr = probes[probeIndex(w)];
         QueryFilter filter;
         filter.mask = layerMatrix[w.layer()];
@@ -1375,7 +1375,7 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
                 ground = &c;
             });
         }
-        WheelCollider::Ground g;
+        WheelModel::Ground g;
         if (found) {
             g.hit = true;
             g.point = ours(pr.from.lerp(pr.to, best.fraction));
@@ -1390,9 +1390,9 @@ void PhysicsWorld::Impl::updateWheels(BodyRecord& b, float dt) {
     int n = std::clamp(wheelSubsteps, 1, 16);
     float h = dt / float(n);
     for (int s = 0; s < n; ++s)
-        pass((s + steps) % 2 == 1, [&](WheelCollider& w) { w.solveTyre(sb, h); });
-    for (WheelCollider* wp : active) {
-        WheelCollider& w = *wp;
+        pass((s + steps) % 2 == 1, [&](WheelModel& w) { w.solveTyre(sb, h); });
+    for (WheelModel* wp : active) {
+        WheelModel& w = *wp;
         w.endStep(dt);
         // The ground takes the reaction when it can move.
         if (w.grounded_ && !w.groundBody_.isNull()) {
@@ -2234,7 +2234,7 @@ WheelHandle PhysicsWorld::createWheel(BodyHandle bh, const WheelDef& def) {
     WheelSlot& s = *m.wheels[index];
     s.alive = true;
     s.body = b->index;
-    s.wheel.reset(new WheelCollider(this, {index, s.generation}, bh, def));
+    s.wheel.reset(new WheelModel(this, {index, s.generation}, bh, def));
     if (b->wheels.empty()) m.wheeledBodies.push_back(b->index);
     b->wheels.push_back(index);
     b->sprungDirty = true;
@@ -2263,7 +2263,7 @@ void PhysicsWorld::destroyWheel(WheelHandle h) {
     m.freeWheels.push_back(h.index);
 }
 
-WheelCollider* PhysicsWorld::wheel(WheelHandle h) {
+WheelModel* PhysicsWorld::wheel(WheelHandle h) {
     Impl& m = *impl_;
     if (h.generation == 0 || h.index >= m.wheels.size() || !m.wheels[h.index]->alive ||
         m.wheels[h.index]->generation != h.generation)
@@ -2271,7 +2271,7 @@ WheelCollider* PhysicsWorld::wheel(WheelHandle h) {
     return m.wheels[h.index]->wheel.get();
 }
 
-const WheelCollider* PhysicsWorld::wheel(WheelHandle h) const {
+const WheelModel* PhysicsWorld::wheel(WheelHandle h) const {
     return const_cast<PhysicsWorld*>(this)->wheel(h);
 }
 
@@ -2289,7 +2289,7 @@ bool prepareCast(Vector3 origin, Vector3& direction, float& maxDistance) {
 }
 } // namespace
 
-bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, QueryHit& hit, float maxDistance,
                            uint32_t layerMask, QueryTriggerInteraction triggers) const {
     if (!prepareCast(origin, direction, maxDistance)) return false;
     RayCallback cb;
@@ -2306,9 +2306,9 @@ bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, f
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
-                                                 uint32_t layerMask, QueryTriggerInteraction triggers) const {
-    std::vector<RaycastHit> out;
+std::vector<QueryHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                               uint32_t layerMask, QueryTriggerInteraction triggers) const {
+    std::vector<QueryHit> out;
     if (!prepareCast(origin, direction, maxDistance)) return out;
     RayCallback cb;
     cb.all = true;
@@ -2323,13 +2323,13 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vector3 origin, Vector3 directi
     out.reserve(cb.perCollider.size());
     for (auto& [index, hit] : cb.perCollider)
         out.push_back(hit);
-    std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    std::sort(out.begin(), out.end(), [](const QueryHit& a, const QueryHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider.index < b.collider.index;
     });
     return out;
 }
 
-bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
+bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, QueryHit& hit,
                               float maxDistance, uint32_t layerMask, QueryTriggerInteraction triggers) const {
     if (!prepareCast(origin, direction, maxDistance)) return false;
     if (!finite(radius) || radius <= 0.0f) {

@@ -26,11 +26,11 @@
 #include "engine/physics/CollisionEvent.h"
 #include "engine/physics/ForceMode.h"
 #include "engine/physics/PhysicsHandle.h"
+#include "engine/physics/QueryHit.h"
 #include "engine/physics/QueryTriggerInteraction.h"
-#include "engine/physics/RaycastHit.h"
 #include "engine/physics/TriggerEvent.h"
-#include "engine/physics/WheelCollider.h"
 #include "engine/physics/WheelDef.h"
+#include "engine/physics/WheelModel.h"
 
 namespace engine {
 
@@ -145,26 +145,26 @@ public:
     WheelHandle createWheel(BodyHandle body, const WheelDef& def);
     void destroyWheel(WheelHandle wheel);
     // Null for a stale handle. The pointer stays valid until the wheel or its body is destroyed.
-    WheelCollider* wheel(WheelHandle wheel);
-    const WheelCollider* wheel(WheelHandle wheel) const;
+    WheelModel* wheel(WheelHandle wheel);
+    const WheelModel* wheel(WheelHandle wheel) const;
 
     // ---- Queries (direction need not be unit length; zero length finds nothing)
-    bool raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+    bool raycast(Vector3 origin, Vector3 direction, QueryHit& hit, float maxDistance = Mathf::Infinity,
                  uint32_t layerMask = DefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
-    bool raycast(const Ray& ray, RaycastHit& hit, float maxDistance = Mathf::Infinity,
+    bool raycast(const Ray& ray, QueryHit& hit, float maxDistance = Mathf::Infinity,
                  uint32_t layerMask = DefaultRaycastLayers,
                  QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const {
         return raycast(ray.origin, ray.direction, hit, maxDistance, layerMask, triggers);
     }
     // Every collider the ray crosses (one hit each, its first), nearest first.
-    std::vector<RaycastHit>
+    std::vector<QueryHit>
     raycastAll(Vector3 origin, Vector3 direction, float maxDistance = Mathf::Infinity,
                uint32_t layerMask = DefaultRaycastLayers,
                QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // Sweeps a sphere; hit.distance is how far its centre travels before touching. Colliders the sphere
     // already overlaps at the start are not reported.
-    bool sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit& hit,
+    bool sphereCast(Vector3 origin, float radius, Vector3 direction, QueryHit& hit,
                     float maxDistance = Mathf::Infinity, uint32_t layerMask = DefaultRaycastLayers,
                     QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal) const;
     // Colliders touching or inside the sphere, each once, in a fixed order (by collider slot).

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "engine/core/Math.h"
-#include "engine/physics/PhysicsHandle.h"
 
 namespace engine {
 
-// Where a grounded wheel touches the ground, and how its tyre behaves there (last step).
+class Collider;
+
+// Where a grounded WheelCollider touches the ground, and how its tyre behaves there (last step).
 struct WheelHit {
     Vector3 point;       // m, world: the tyre's contact point on the ground
     Vector3 normal;      // unit, world: ground normal
@@ -15,11 +16,9 @@ struct WheelHit {
     // (ground speed - wheel surface speed) / max(|ground speed|, 1 m/s): positive while braking,
     // negative while accelerating; about ±1 when locked or spinning against the motion.
     float forwardSlip = 0.0f;
-    // Slip angle in radians: atan2(lateral speed, max(|forward speed|, 1 m/s)); positive while the
-    // contact slides towards sidewaysDir. Straight rolling is near 0, a slide 0.3 and more.
+    // Slip angle in radians; positive while the contact slides towards sidewaysDir.
     float sidewaysSlip = 0.0f;
-    ColliderHandle collider;
-    BodyHandle body; // the ground's body
+    Collider* collider = nullptr; // the ground's collider
 };
 
 } // namespace engine

@@ -107,7 +107,7 @@ struct CarRig {
     BodyHandle body;
     std::array<WheelHandle, 4> wheels;
 
-    WheelCollider& wheel(PhysicsWorld& world, int i) const { return *world.wheel(wheels[i]); }
+    WheelModel& wheel(PhysicsWorld& world, int i) const { return *world.wheel(wheels[i]); }
     float forwardSpeed(PhysicsWorld& world) const {
         return Vector3::dot(world.velocity(body), world.rotation(body) * Vector3::forward());
     }

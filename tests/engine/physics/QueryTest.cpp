@@ -45,7 +45,7 @@ class RayOnMesh : public TexturedMeshes, public testing::WithParamInterface<UvCa
 
 TEST_P(RayOnMesh, ReportsTheTextureCoordinateOfTheHit) {
     const UvCase& c = GetParam();
-    RaycastHit hit;
+    QueryHit hit;
     ASSERT_TRUE(world.raycast(c.origin, c.direction, hit));
     ColliderHandle expected[3] = {quad, cube, turnedCube};
     EXPECT_EQ(hit.collider, expected[c.target]);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TexturedMeshes, QuadTrianglesAreToldApart) {
-    RaycastHit a, b;
+    QueryHit a, b;
     ASSERT_TRUE(world.raycast({0.5f, 1, -0.6f}, {0, -1, 0}, a));
     ASSERT_TRUE(world.raycast({-0.5f, 1, 0.6f}, {0, -1, 0}, b));
     EXPECT_NE(a.triangleIndex, b.triangleIndex);
@@ -82,7 +82,7 @@ TEST_F(TexturedMeshes, QuadTrianglesAreToldApart) {
 }
 
 TEST_F(TexturedMeshes, MissesBeyondMaxDistanceOrBesideTheMesh) {
-    RaycastHit hit;
+    QueryHit hit;
     EXPECT_FALSE(world.raycast({0, 5, 0}, {0, -1, 0}, hit, 4.9f));
     EXPECT_TRUE(world.raycast({0, 5, 0}, {0, -1, 0}, hit, 5.1f));
     EXPECT_FALSE(world.raycast({3, 5, 0}, {0, -1, 0}, hit));
@@ -95,7 +95,7 @@ TEST(RaycastAll, ReportsEachColliderOnceNearestFirst) {
     BodyHandle far = addBox(world, {0, 0.5f, 9});
     BodyHandle near = addBox(world, {0, 0.5f, 3});
     BodyHandle mid = addSphere(world, {0, 0.5f, 6});
-    std::vector<RaycastHit> hits = world.raycastAll({0, 0.5f, -5}, {0, 0, 1});
+    std::vector<QueryHit> hits = world.raycastAll({0, 0.5f, -5}, {0, 0, 1});
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0].body, near);
     EXPECT_EQ(hits[1].body, mid);
@@ -124,7 +124,7 @@ TEST_P(RayLayers, FollowTheLayerMask) {
     ColliderDef box;
     box.layer = GetParam().layer;
     world.addCollider(world.createBody(def), box);
-    RaycastHit hit;
+    QueryHit hit;
     EXPECT_EQ(world.raycast({0, 5, 0}, {0, -1, 0}, hit, Mathf::Infinity, GetParam().mask), GetParam().hit);
 }
 
@@ -150,7 +150,7 @@ TEST(RayLayers, SelectChildrenOfOneBodyByTheirOwnLayer) {
     upper.layer = 9;
     ColliderHandle lowerHandle = world.addCollider(body, lower);
     world.addCollider(body, upper);
-    RaycastHit hit;
+    QueryHit hit;
     ASSERT_TRUE(world.raycast({0, 10, 0}, {0, -1, 0}, hit, Mathf::Infinity, 1u << 8));
     EXPECT_EQ(hit.collider, lowerHandle);
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
@@ -165,7 +165,7 @@ TEST(QueryTriggers, AreHitOrSkippedAsAsked) {
     trigger.center = {0, 3, 0};
     ColliderHandle t = world.addCollider(world.createBody(def), trigger);
     addGround(world);
-    RaycastHit hit;
+    QueryHit hit;
     ASSERT_TRUE(world.raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider, t) << "queries hit triggers by default";
     ASSERT_TRUE(world.raycast({0, 10, 0}, {0, -1, 0}, hit, Mathf::Infinity,
@@ -215,7 +215,7 @@ TEST_P(SphereCast, StopsAtTheRadiusAdjustedDistance) {
         wall.size = {4, 2, 1};
         world.addCollider(world.createBody(def), wall);
     }
-    RaycastHit hit;
+    QueryHit hit;
     ASSERT_TRUE(world.sphereCast(c.origin, c.radius, c.direction, hit));
     EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
     EXPECT_NEAR(Vector3::distance(hit.point, c.point), 0.0f, 2e-2f);
@@ -238,7 +238,7 @@ TEST(SphereCast, ReportsTheTextureCoordinateOnMeshes) {
     mesh.shape = ColliderShape::TriangleMesh;
     mesh.mesh = texturedQuad();
     world.addCollider(world.createBody(def), mesh);
-    RaycastHit hit;
+    QueryHit hit;
     ASSERT_TRUE(world.sphereCast({0.5f, 2, 0}, 0.2f, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.textureCoord.x, 0.75f, 1e-2f);
     EXPECT_NEAR(hit.textureCoord.y, 0.5f, 1e-2f);
@@ -267,7 +267,7 @@ TEST(SphereCast, SkipsWhatItStartsInside) {
     def.isStatic = true;
     def.position = {0, 3, 0};
     world.addCollider(world.createBody(def), {}); // the sphere starts in this box
-    RaycastHit hit;
+    QueryHit hit;
     ASSERT_TRUE(world.sphereCast({0, 3, 0}, 0.25f, {0, -1, 0}, hit));
     EXPECT_NEAR(hit.distance, 2.75f, 2e-3f) << "down to the ground";
     EXPECT_NEAR(hit.point.y, 0.0f, 2e-2f);

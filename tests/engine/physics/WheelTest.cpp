@@ -27,7 +27,7 @@ TEST_P(CarMass, SettlesOnItsWheelsWithoutJitter) {
     EXPECT_NEAR(settled.y, kCarRideHeight, 0.01f) << "each wheel carries its share at its rest point";
     float load = 0.0f, sprung = 0.0f;
     for (int i = 0; i < 4; ++i) {
-        WheelHit hit;
+        WheelGroundHit hit;
         ASSERT_TRUE(car.wheel(world, i).getGroundHit(hit)) << "wheel " << i;
         load += hit.force;
         sprung += car.wheel(world, i).sprungMass();
@@ -79,7 +79,7 @@ TEST_F(Car, AcceleratesUnderMotorTorque) {
     EXPECT_GT(moved.z, 15.0f);
     EXPECT_LT(std::fabs(moved.x), 0.05f) << "straight on";
     for (int i = 0; i < 4; ++i) {
-        WheelHit hit;
+        WheelGroundHit hit;
         ASSERT_TRUE(car.wheel(world, i).getGroundHit(hit));
         EXPECT_LT(hit.forwardSlip, 0.0f) << "driving slip is negative";
         EXPECT_GT(hit.forwardSlip, -0.2f);
@@ -115,7 +115,7 @@ TEST_F(Car, StopsUnderBrakeTorqueAndStaysStopped) {
 TEST_F(Car, ReportsSidewaysSlipWhenPushedSidewaysNotWhenDrivingStraight) {
     driveUpTo(15.0f);
     for (int i = 0; i < 4; ++i) {
-        WheelHit hit;
+        WheelGroundHit hit;
         ASSERT_TRUE(car.wheel(world, i).getGroundHit(hit));
         EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.02f) << "wheel " << i;
     }
@@ -126,7 +126,7 @@ TEST_F(Car, ReportsSidewaysSlipWhenPushedSidewaysNotWhenDrivingStraight) {
     pushWorld.setVelocity(pushed.body, {4, 0, 0});
     pushWorld.step(kStep);
     for (int i = 0; i < 4; ++i) {
-        WheelHit hit;
+        WheelGroundHit hit;
         ASSERT_TRUE(pushed.wheel(pushWorld, i).getGroundHit(hit));
         EXPECT_GT(hit.sidewaysSlip, 0.3f) << "wheel " << i << " slides towards its right";
         EXPECT_NEAR(Vector3::dot(hit.sidewaysDir, Vector3::right()), 1.0f, 1e-3f);
@@ -147,7 +147,7 @@ TEST_F(Car, HandbrakeTurnAtSixtySlidesTheRearWheels) {
     for (int i = 0; i < 60; ++i) {
         world.step(kStep);
         for (int w = 2; w < 4; ++w) {
-            WheelHit hit;
+            WheelGroundHit hit;
             if (car.wheel(world, w).getGroundHit(hit))
                 maxRearSlip = std::max(maxRearSlip, std::fabs(hit.sidewaysSlip));
         }
@@ -241,7 +241,7 @@ TEST(WheelEnabled, ADisabledWheelAppliesNothing) {
     EXPECT_NEAR(world.position(car.body).y, 0.3f, 0.02f) << "down on the body";
     for (int i = 0; i < 4; ++i) {
         EXPECT_FALSE(car.wheel(world, i).isGrounded());
-        WheelHit hit;
+        WheelGroundHit hit;
         EXPECT_FALSE(car.wheel(world, i).getGroundHit(hit));
     }
     for (WheelHandle w : car.wheels)
