@@ -12,6 +12,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
 #include "packages/touchinput/TouchInputModule.h"
+#include "tools/gallery/GalleryModule.h"
 
 namespace engine {
 
@@ -23,6 +24,7 @@ void registerAllTypes() {
     registerUiTypes();
     touchinput::registerTouchInputTypes();
     game::registerGameTypes();
+    gallery::registerGalleryTypes();
 }
 
 void createSubsystems(World& world, const RunOptions& options) {

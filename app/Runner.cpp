@@ -19,6 +19,7 @@
 #include "engine/core/SceneLoader.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/World.h"
+#include "engine/input/TouchScreenKeyboard.h"
 #include "engine/prefs/PlayerPrefs.h"
 
 namespace engine {
@@ -118,6 +119,12 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
     registerAllTypes();
 
     ScriptPlayer script;
+    // Script "text" actions answer the open on-screen keyboard as a player would.
+    script.textHandler = [](const std::string& text, bool done, std::string& error) {
+        if (TouchScreenKeyboard::scriptedFinish(text, done)) return true;
+        error = "no on-screen keyboard is open";
+        return false;
+    };
     if (!o.script.empty()) {
         std::string why;
         if (!script.loadFile(o.script, why)) {
@@ -151,8 +158,7 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
         Profile profile;
         using Clock = std::chrono::steady_clock;
         auto last = Clock::now();
-        for (int f = 0; (frames < 0 || f < frames) && !Application::quitRequested() && !world.quitRequested;
-             ++f) {
+        for (int f = 0; (frames < 0 || f < frames) && !Application::quitRequested() && !world.quitRequested; ++f) {
             std::string why;
             if (!script.run(world, f, out, why)) {
                 err << why << "\n";
@@ -185,7 +191,8 @@ int Runner::run(const RunOptions& o, std::ostream& out, std::ostream& err) {
             err << "--screenshot " << o.screenshot << ": no picture could be drawn (see the log)\n";
             status = exitcode::loadError;
         }
-        if (o.profile) out << AutomationPath::line(profile.json());
+        if (o.profile)
+            out << AutomationPath::line(profile.json());
         world.notifyApplicationQuit();
     }
     PlayerPrefs::close();
