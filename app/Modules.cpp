@@ -12,6 +12,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
 #include "packages/touchinput/TouchInputModule.h"
+#include "packages/vehicle/VehicleModule.h"
 #include "tools/gallery/GalleryModule.h"
 
 namespace engine {
@@ -23,6 +24,7 @@ void registerAllTypes() {
     registerPhysicsTypes();
     registerUiTypes();
     touchinput::registerTouchInputTypes();
+    vehicle::registerVehicleTypes();
     game::registerGameTypes();
     gallery::registerGalleryTypes();
 }
