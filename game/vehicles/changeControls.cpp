@@ -11,8 +11,8 @@ namespace game {
 using vehicle::CarTouchPanel;
 
 void changeControls::awake() {
-    // The panel takes its flag from "Controls" only on its first frame, after this runs; reading the
-    // stored mode as well keeps the hint right on the first map of a process.
+    // The panel takes its flag from "Controls" only on its first frame, after this runs, so the stored
+    // mode decides here too; otherwise the first map of a process would show the wrong hint.
     using engine::PlayerPrefs;
     controlTilit = PlayerPrefs::HasKey(PrefKeys::Controls) ? PlayerPrefs::GetInt(PrefKeys::Controls) == 1
                                                            : CarTouchPanel::tiltSteering;
