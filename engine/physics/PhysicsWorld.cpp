@@ -525,8 +525,9 @@ void PhysicsWorld::Impl::buildShape(ColliderRecord& c, bool onRigidBody) {
                    (d.mesh ? " ('" + d.mesh->name() + "')" : "") + "; it collides with nothing");
         c.shape = std::make_unique<btEmptyShape>();
     } else if (kind == ColliderShape::TriangleMesh && onRigidBody) {
-        Log::warning("physics: triangle mesh '" + d.mesh->name() +
-                     "' on a moving body; using its convex hull (only static bodies take triangle meshes)");
+        // Expected for car bodies: their triangle mesh serves the paint ray casts, the hull the contacts.
+        Log::info("physics: triangle mesh '" + d.mesh->name() +
+                  "' on a moving body; using its convex hull (only static bodies take triangle meshes)");
         kind = ColliderShape::ConvexMesh;
     }
     if (!c.shape) {

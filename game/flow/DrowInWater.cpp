@@ -15,6 +15,18 @@ namespace game {
 void DrowInWater::onTriggerEnter(engine::Collider* other) {
     if (Drowned || !other || !other->compareTag("Player")) return;
     if (engine::AudioSource* a = audi.get()) a->Play();
+    // A map's own water volume may leave the wiring to the drive HUD: take the scene's pause menu
+    // and its interface, and let that menu re-arm this trigger after the recovery.
+    if (!pause) {
+        if (engine::World* w = gameObject()->world())
+            for (pauseMenu* m : w->findObjectsOfType<pauseMenu>(true)) {
+                pause = engine::Ref<pauseMenu>(m);
+                m->drowWwater = engine::Ref<DrowInWater>(this);
+                if (!AllUI) AllUI = m->allUI;
+                if (!DrownUI) DrownUI = m->UnWater;
+                break;
+            }
+    }
     if (pauseMenu* menu = pause.get())
         menu->waterLoading = true;
     else

@@ -5,12 +5,14 @@
 #include "engine/core/Resources.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "game/camera/CameraMove.h"
 #include "game/flow/Config.h"
 #include "game/flow/PrefKeys.h"
 #include "game/flow/pauseMenu.h"
@@ -88,6 +90,15 @@ void SelectCar::spawn() {
     handOver(*go);
 }
 
+namespace {
+// The first component of type T in the scene (inactive objects included) that `accept` takes.
+template <class T, class F> engine::Ref<T> findInScene(engine::World& world, F accept) {
+    for (T* c : world.findObjectsOfType<T>(true))
+        if (accept(*c)) return engine::Ref<T>(c);
+    return {};
+}
+} // namespace
+
 void SelectCar::handOver(engine::GameObject& spawned) {
     engine::GameObject* followed = &spawned;
     if (test) {
@@ -105,7 +116,17 @@ void SelectCar::handOver(engine::GameObject& spawned) {
         c->setTarget(followed->transform());
     else
         Log::warning("SelectCar: \"cam\" is not set in the scene; the camera follows nothing");
-    // The fuel gauge, refuel screen and pause menu are handed the car only where the map has them.
+    // The fuel gauge, refuel screen and pause menu are handed the car only where the map has them;
+    // unwired fields take the map's own (the HUD templates are dropped into maps whole).
+    if (engine::World* world = engine::World::current()) {
+        if (!refuel)
+            refuel = findInScene<valueProgress1>(*world, [](valueProgress1& v) { return !v.waterScreen; });
+        if (!refuelManager)
+            refuelManager = findInScene<valueProgress>(*world, [](valueProgress&) { return true; });
+        if (!pause) pause = findInScene<pauseMenu>(*world, [](pauseMenu&) { return true; });
+        for (CameraMove* rig : world->findObjectsOfType<CameraMove>(true))
+            if (!rig->myAircraft) rig->myAircraft = engine::Ref<engine::Transform>(followed->transform());
+    }
     if (valueProgress1* r = refuel.get()) r->rigid = body;
     if (valueProgress* f = refuelManager.get()) f->rigid = body;
     // In test mode the pause menu gets the car being driven too, so its restart and water recovery

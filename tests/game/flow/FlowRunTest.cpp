@@ -52,9 +52,10 @@ protected:
         quit();
         resetProcessState();
         ASSERT_TRUE(PlayerPrefs::open(dataDir.string()));
-        engine::Resources::setSearchPaths({contentDir()});
+        // The game's own content folders: generated art and sounds of the build, then the source content.
+        engine::setupContent();
         world = std::make_unique<engine::World>();
-        ASSERT_TRUE(world->scenes().loadRegistry(contentDir() + "/scenes/scenes.json"));
+        ASSERT_TRUE(world->scenes().loadRegistry(engine::Resources::findFile("scenes/scenes.json")));
         connection = world->scenes().sceneLoaded.subscribe([this](int index) {
             loads.push_back(index);
             loadTimes.push_back(world->time().unscaledTime);

@@ -2,6 +2,7 @@
 // A fresh headless world with every type the game's scenes use, an empty in-memory preference
 // store and the in-memory profile back at its process-start values.
 
+#include "app/Modules.h"
 #include <string>
 #include <vector>
 
@@ -45,11 +46,9 @@ inline void resetProcessState() {
     engine::Application::setTargetFrameRate(-1);
 }
 
+// The maps hold cars, physics and every game component: register what the game itself registers.
 inline void registerEverything() {
-    engine::registerRenderTypes();
-    engine::registerAudioTypes();
-    engine::registerUiTypes();
-    game::registerGameTypes();
+    engine::registerAllTypes();
 }
 
 class GameFixture : public engine::test::EngineFixture {

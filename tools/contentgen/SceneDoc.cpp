@@ -1,0 +1,74 @@
+#include "tools/contentgen/SceneDoc.h"
+
+#include <cmath>
+
+namespace contentgen {
+namespace {
+
+double rounded(float v) {
+    const double r = std::round(static_cast<double>(v) * 1000.0) / 1000.0;
+    return r == 0.0 ? 0.0 : r;
+}
+
+} // namespace
+
+ojson SceneDoc::vec(Vector3 v) {
+    return ojson::array({rounded(v.x), rounded(v.y), rounded(v.z)});
+}
+
+int SceneDoc::add(const std::string& name, int parent, Vector3 position, Vector3 euler) {
+    const int id = static_cast<int>(objects_.size()) + 1;
+    ojson o;
+    o["id"] = id;
+    o["name"] = name;
+    if (parent > 0) o["parent"] = parent;
+    o["position"] = vec(position);
+    if (!(euler == Vector3::zero())) o["rotation"] = vec(euler);
+    objects_.push_back(std::move(o));
+    return id;
+}
+
+ojson& SceneDoc::object(int id) {
+    return objects_.at(static_cast<size_t>(id - 1));
+}
+
+void SceneDoc::setLayer(int id, const std::string& layer) {
+    object(id)["layer"] = layer;
+}
+void SceneDoc::setTag(int id, const std::string& tag) {
+    object(id)["tag"] = tag;
+}
+void SceneDoc::setScale(int id, Vector3 scale) {
+    object(id)["scale"] = vec(scale);
+}
+void SceneDoc::setActive(int id, bool active) {
+    object(id)["active"] = active;
+}
+
+ojson& SceneDoc::addComponent(int id, const std::string& type, ojson fields) {
+    ojson& o = object(id);
+    if (!o.contains("components")) o["components"] = ojson::array();
+    ojson c;
+    c["type"] = type;
+    c["fields"] = std::move(fields);
+    o["components"].push_back(std::move(c));
+    return o["components"].back()["fields"];
+}
+
+void SceneDoc::addMesh(int id, const std::string& mesh, const std::vector<std::string>& materials) {
+    addComponent(id, "MeshFilter", {{"mesh", mesh}});
+    addComponent(id, "MeshRenderer", {{"materials", materials}});
+}
+
+std::string SceneDoc::dump() const {
+    std::string out = "{\"objects\": [\n";
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        out += "  ";
+        out += objects_[i].dump();
+        out += i + 1 < objects_.size() ? ",\n" : "\n";
+    }
+    out += "]}\n";
+    return out;
+}
+
+} // namespace contentgen
