@@ -50,7 +50,8 @@ function(sideslip_test name)
   target_link_libraries(${name} PRIVATE ${T_DEPS} sideslip_test_support GTest::gtest GTest::gmock sideslip_warnings)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "SIDESLIP_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SIDESLIP_BUILD_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ENVIRONMENT "SIDESLIP_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content")
+  # The build tree reaches tests through compile definitions (a second variable here would be split off).
 endfunction()
 
 # sideslip_bench(name SOURCES ... DEPS ...): a Google Benchmark program (never part of the test command).

@@ -113,6 +113,22 @@ TEST_F(Cli, FailuresExitNonZero) {
     }
 }
 
+// Map 3 joins its two ends: a car driven past z 1241 on its lane comes out at -2331, 71 m along x,
+// and keeps driving on the road.
+TEST_F(Cli, CarDrivenPastTheFarEndOfTheHighwayWrapsOntoTheRoad) {
+    Result r =
+        run("--headless --scene 3 --dt 0.02 --frames 361 --script " SIDESLIP_TEST_DATA "/scripts/wrap.json" +
+            data());
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto d = dumps(r.out);
+    ASSERT_EQ(d.size(), 2u);
+    const auto before = d[0]["value"], after = d[1]["value"];
+    EXPECT_GT(before[2].get<float>(), 1200.0f);
+    EXPECT_LT(after[2].get<float>(), -2250.0f) << "the car did not wrap to the near end";
+    EXPECT_NEAR(after[0].get<float>() - before[0].get<float>(), 71.0f, 3.0f);
+    EXPECT_GT(after[1].get<float>(), -1.0f) << "the car fell through the road after the wrap";
+}
+
 TEST_F(Cli, ShippedContentChecksClean) {
     Result r = run("check-content");
     EXPECT_EQ(r.status, 0) << r.out;
