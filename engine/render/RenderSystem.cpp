@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/image/PngCodec.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlInputEvents.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/Frustum.h"
@@ -17,7 +18,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderRegistry.h"
-#include "engine/render/SdlKeyMap.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Window.h"
 
@@ -376,7 +376,7 @@ void RenderSystem::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) break;
-        const KeyCode k = SdlKeyMap::toKeyCode(e.key.keysym.sym);
+        const KeyCode k = SdlInputEvents::keyCodeFromSdl(e.key.keysym.sym);
         if (k != KeyCode::None) Input::setKey(k, e.type == SDL_KEYDOWN);
         break;
     }
