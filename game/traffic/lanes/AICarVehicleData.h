@@ -1,0 +1,23 @@
+#pragma once
+// A knocked traffic car's path-following state on its way back to its lane.
+
+#include <optional>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/nav/NavMeshPath.h"
+
+namespace game {
+
+struct AICarVehicleData {
+    // The navigation path from the car to GeneratedPath[CurPathId]; none until one is made.
+    std::optional<engine::NavMeshPath> Path;
+    std::vector<engine::Vector3> GeneratedPath;
+    int CurPathId = 0;
+    int CornerId = 0;
+    bool HasReachedDestination = false;
+    bool HasPathGenerated = false;
+    float DistanceToReachWaypoint = 15.0f; // metres
+};
+
+} // namespace game
