@@ -12,6 +12,7 @@
 #include "engine/ui/UiModule.h"
 #include "game/GameModule.h"
 #include "packages/touchinput/TouchInputModule.h"
+#include "packages/traffic/TrafficModule.h"
 #include "packages/vehicle/VehicleModule.h"
 #include "tools/gallery/GalleryModule.h"
 
@@ -25,6 +26,7 @@ void registerAllTypes() {
     registerUiTypes();
     touchinput::registerTouchInputTypes();
     vehicle::registerVehicleTypes();
+    traffic::registerTrafficTypes();
     game::registerGameTypes();
     gallery::registerGalleryTypes();
 }

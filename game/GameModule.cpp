@@ -1,4 +1,5 @@
 #include "game/GameModule.h"
+#include "game/traffic/lanes/LaneTrafficModule.h"
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Reflection.h"
@@ -424,6 +425,7 @@ void registerGameTypes() {
     registerDriftTypes();
     registerDriveFlowTypes();
     registerCameraTypes();
+    registerLaneTrafficTypes();
 }
 
 } // namespace game

@@ -4,14 +4,22 @@
 
 #include "engine/core/Component.h"
 
+namespace engine {
+class Rigidbody;
+class Transform;
+} // namespace engine
+
 namespace traffic {
 
 class VehicleTrafficData;
 
 class TrafficCarController : public engine::Component {
 public:
-    // Once, when the manager spawns the vehicle and hands it its shared record.
-    virtual void Setup(VehicleTrafficData* data) = 0;
+    // Once, when the manager spawns the vehicle: its body, its shared record and the dark and lit
+    // hazard-light objects (from the template's VehicleRefData).
+    virtual void Setup(engine::Rigidbody* NewRigidbody, VehicleTrafficData* NewVehicleData,
+                       engine::Transform* NewHazardsOffTransform,
+                       engine::Transform* NewHazardsOnTransform) = 0;
     // Each frame while the vehicle's calculation mode is 0, 1 or 2.
     virtual void TrafficAIUpdate() = 0;
     // Each physics step.

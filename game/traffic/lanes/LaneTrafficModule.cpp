@@ -1,0 +1,5 @@
+#include "game/traffic/lanes/LaneTrafficModule.h"
+
+namespace game {
+void registerLaneTrafficTypes() {}
+} // namespace game

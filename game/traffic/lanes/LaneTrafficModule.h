@@ -1,0 +1,6 @@
+#pragma once
+// Registers the lane-traffic car components with the engine's registry.
+
+namespace game {
+void registerLaneTrafficTypes();
+}

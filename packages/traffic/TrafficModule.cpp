@@ -1,0 +1,5 @@
+#include "packages/traffic/TrafficModule.h"
+
+namespace traffic {
+void registerTrafficTypes() {}
+} // namespace traffic
