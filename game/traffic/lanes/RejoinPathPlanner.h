@@ -27,7 +27,8 @@ public:
     // the ground point under the destination. Run it as a routine of the vehicle's controller.
     engine::Coroutine Run(engine::Vector3 Destination);
 
-    // True once start, end and a mesh path between them were found; only then is the plan valid.
+    // True once start, end and a mesh path between them (complete or partial) were found; only then
+    // is the plan valid.
     bool Located = false;
     // The plan: lane points in order, ending with the ground point under the destination.
     std::vector<engine::Vector3> PathTempStorage;
