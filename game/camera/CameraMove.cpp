@@ -27,10 +27,19 @@ constexpr float kNeutralSnap = 0.1f;       // degrees: below this on every axis 
 constexpr float kNeutralSmoothTime = 0.6f; // s
 constexpr float kNeutralMaxSpeed = 80.0f;  // degrees/s
 constexpr float kStartSwing = 80.0f;       // degrees of yaw the chase view starts swung by
+constexpr const char* kInteriorAnchor = "InteriorCamera"; // the driver's seat in every car template
 
 // The lens-flare pass of a camera, when the scene gives it one.
 void setFlareLayer(engine::Camera& cam, bool on) {
     if (engine::Component* flare = cam.gameObject()->getComponent("FlareLayer")) flare->setEnabled(on);
+}
+
+engine::Transform* findDescendant(engine::Transform* t, const std::string& name) {
+    for (engine::Transform* child : t->children()) {
+        if (child->gameObject()->name() == name) return child;
+        if (engine::Transform* found = findDescendant(child, name)) return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -47,6 +56,8 @@ engine::Camera* CameraMove::mainCamera() const {
 engine::Transform* CameraMove::followed() {
     if (!target && myAircraft) target = myAircraft;
     engine::Transform* t = target.get();
+    // The player's car is spawned at run time, so a map cannot wire its seat: take the car's own.
+    if (t && !InterieurCam) InterieurCam = engine::Ref<engine::Transform>(findDescendant(t, kInteriorAnchor));
     if (!t && !warnedNoTarget_) {
         warnedNoTarget_ = true;
         engine::Log::warning("CameraMove on \"" + gameObject()->path() +
@@ -193,6 +204,7 @@ void CameraMove::cameraClassic() {
 
 void CameraMove::cameraInterieur() {
     retourAngleNormal();
+    followed(); // picks up the car's seat when nothing else has yet
     engine::Transform* anchor = InterieurCam.get();
     if (!anchor) return;
     transform()->setPositionAndRotation(

@@ -359,6 +359,22 @@ TEST_F(CameraRigFixture, InteriorViewRidesTheAnchorWithTheSwingInItsFrame) {
     EXPECT_NEAR(cameraObject->transform()->eulerAngles().y, 120.0f, 1e-2f);
 }
 
+// A car spawned at run time brings its own seat: with no anchor wired, the interior view takes the
+// followed car's "InteriorCamera", however deep in the car it sits.
+TEST_F(CameraRigFixture, InteriorViewFindsTheSeatOfASpawnedCar) {
+    buildRig({3, 0, 4}, 90.0f);
+    engine::GameObject* chassis = make("Chassis");
+    chassis->transform()->setParent(car->transform(), false);
+    engine::GameObject* seat = make("InteriorCamera");
+    seat->transform()->setParent(chassis->transform(), false);
+    seat->transform()->setLocalPosition({-0.35f, 1.2f, 0.1f});
+    startRig();
+    rig->ChangeAngleCam(1);
+    step(1);
+    EXPECT_EQ(rig->InterieurCam.get(), seat->transform());
+    expectNear(cameraPosition(), seat->transform()->position());
+}
+
 // ---- Free roadside view -------------------------------------------------------------------------
 
 // Where a new roadside spot may fall relative to a car: 5-9 m up, 5-14 m ahead or behind and to

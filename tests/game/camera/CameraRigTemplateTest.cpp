@@ -1,14 +1,17 @@
-// The camera rig template the maps take: its buttons switch and swing the view, its limiter and
-// sky are wired to its own camera.
+// The camera rig template the maps take: its root is the main camera, its buttons switch and swing
+// the view, its limiter is wired to its own camera and the car camera beside the rig stays still.
 
 #include <string>
 
+#include "engine/audio/AudioModule.h"
+#include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UiModule.h"
 #include "game/camera/LimitRenderDistance.h"
-#include "game/camera/RealSky.h"
 #include "packages/vehicle/CameraView.h"
+#include "packages/vehicle/CarCamera.h"
+#include "packages/vehicle/VehicleModule.h"
 #include "tests/game/camera/CameraRigFixture.h"
 
 namespace game::test {
@@ -18,13 +21,17 @@ class RigTemplate : public CameraRigFixture {
 protected:
     void SetUp() override {
         CameraRigFixture::SetUp();
+        // The rig's camera carries the audio listener and the vehicle package's car camera too.
         engine::registerUiTypes();
+        engine::registerAudioTypes();
+        vehicle::registerVehicleTypes();
         engine::Resources::setSearchPaths({CAMERA_CONTENT_DIR});
         car = make("Car");
         car->transform()->setPosition({20, 0, 10});
+        engine::LogCapture log;
         root = engine::Resources::instantiate("camerarig");
-        ASSERT_NE(root, nullptr);
-        cameraObject = root->transform()->find("MainCamera")->gameObject();
+        ASSERT_NE(root, nullptr) << (log.lines().empty() ? "" : log.lines().front());
+        cameraObject = root;
         rig = cameraObject->getComponent<CameraMove>();
         camera = cameraObject->getComponent<engine::Camera>();
         ASSERT_NE(rig, nullptr);
@@ -65,22 +72,27 @@ TEST_F(RigTemplate, ButtonsSwitchAndSwingTheView) {
     EXPECT_TRUE(rig->isRotation);
 }
 
-TEST_F(RigTemplate, LimitsTheObstructingLayersAndDrawsTheSkyBehind) {
-    step(1);
+TEST_F(RigTemplate, LimitsTheObstructingLayersAndTheCarCameraOnlyPicksTheDistance) {
+    auto* carCamera = cameraObject->getComponent<vehicle::CarCamera>();
+    ASSERT_NE(carCamera, nullptr);
+    carCamera->setTarget(car->transform());
+    step(3);
     EXPECT_EQ(rig->layerMask, (1 << 4) | (1 << 9));
     auto* limit = cameraObject->getComponent<LimitRenderDistance>();
     ASSERT_NE(limit, nullptr);
-    EXPECT_GT(camera->layerCullDistances[4], 0.0f);
-    EXPECT_GT(camera->layerCullDistances[9], 0.0f);
-    vehicle::VehicleHooks::cameraViewChanged(*cameraObject, vehicle::CameraView::TopDown);
-    EXPECT_FLOAT_EQ(camera->layerCullDistances[4], limit->distHight);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[4], limit->renderDist[0]);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[9], limit->midleCull);
 
-    auto* sky = root->transform()->find("Sky")->gameObject()->getComponent<RealSky>();
-    ASSERT_NE(sky, nullptr);
-    ASSERT_TRUE(sky->skyCam);
-    EXPECT_EQ(sky->skyCam->cullingMask, 1 << engine::Layers::nameToLayer("Sky"));
-    EXPECT_EQ(camera->clearFlags, engine::CameraClearFlags::Depth);
-    EXPECT_FLOAT_EQ(sky->skyCam->fieldOfView, camera->fieldOfView);
+    // The rig owns the transform: the car camera never places it, but its views still pick the
+    // first layer's distance.
+    const engine::Vector3 placed = cameraObject->transform()->position();
+    carCamera->setView(vehicle::CameraView::TopDown);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[4], limit->distHight);
+    rig->ChangeAngleCam(3); // frozen: only the car camera could move it now
+    step(2);
+    EXPECT_EQ(cameraObject->transform()->position(), placed);
+    carCamera->setView(vehicle::CameraView::ThirdPerson);
+    EXPECT_FLOAT_EQ(camera->layerCullDistances[4], limit->distNorm);
 }
 
 } // namespace

@@ -90,9 +90,10 @@ TEST_F(ScorePopUp, RisesAndFadesThenRemovesItself) {
     EXPECT_FLOAT_EQ(group->alpha, 0.5f);
     step(16, 1.0f / 64.0f);
     EXPECT_FLOAT_EQ(group->alpha, 0.0f);
-    EXPECT_FALSE(popUp->isDestroyed()) << "removed on the frame after it became clear";
+    engine::Ref<engine::GameObject> handle(popUp);
+    EXPECT_TRUE(handle) << "removed on the frame after it became clear";
     step(1, 1.0f / 64.0f);
-    EXPECT_TRUE(popUp->isDestroyed());
+    EXPECT_FALSE(handle) << "removed";
 }
 
 TEST_F(ScorePopUp, NoFadeSpeedNeverFadesNorGoes) {

@@ -1,10 +1,13 @@
 // The game's own content: the player car templates "car0".."car12" with their factory liveries,
-// and the player spawn template a map holds (SelectCar, spawn point, camera and the HUD with the
-// touch panel, the reset button and the steering-mode button).
+// and the player spawn template a map holds (SelectCar, spawn point and the HUD with the touch
+// panel, the reset button and the steering-mode button; the camera is the map's camera rig).
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
+#include "engine/core/SceneLoader.h"
 #include "engine/ui/Button.h"
 #include "game/vehicles/LiveryStore.h"
 #include "game/vehicles/changeControls.h"
@@ -70,18 +73,25 @@ TEST_F(RealCars, Car4ShowsItsPaintedLivery) {
 TEST_F(RealCars, PlayerSpawnTemplateWiresCarCameraAndButtons) {
     Config::car = 7;
     engine::LogCapture log;
-    engine::GameObject* root = engine::Resources::instantiate("playerspawn");
-    ASSERT_NE(root, nullptr) << (log.lines().empty() ? "" : log.lines().front());
+    // As the maps hold it: the spawner is handed the car camera of the map's camera rig.
+    const nlohmann::json map = nlohmann::json::parse(R"({"objects": [
+        {"id": 1, "name": "MainCamera", "template": "camerarig"},
+        {"id": 2, "name": "PlayerSpawn", "template": "playerspawn",
+         "components": [{"type": "SelectCar", "fields": {"cam": {"ref": 1, "component": "CarCamera"}}}]}]})");
+    const engine::LoadResult loaded = engine::SceneLoader::load(*world, map, "spawn-and-rig");
+    ASSERT_TRUE(loaded.ok) << (loaded.errors.empty() ? "" : loaded.errors.front());
+    engine::GameObject* root = engine::GameObject::find("PlayerSpawn");
+    ASSERT_NE(root, nullptr);
+    auto* s = root->getComponent<SelectCar>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(log.count("\"cam\" is not set"), 0u);
     step(2, kDt);
 
-    auto* s = world->findObjectOfType<SelectCar>();
-    ASSERT_NE(s, nullptr);
     ASSERT_NE(s->car.get(), nullptr);
     engine::Transform* carTransform = s->car->transform();
     EXPECT_EQ(carTransform->gameObject()->name(), "car7");
-    auto* cam = world->findObjectOfType<vehicle::CarCamera>();
-    ASSERT_NE(cam, nullptr);
-    EXPECT_EQ(cam->target.get(), carTransform);
+    ASSERT_NE(s->cam.get(), nullptr);
+    EXPECT_EQ(s->cam->target.get(), carTransform);
 
     auto button = [&](const char* path) {
         engine::Transform* t = root->transform()->find(path);
