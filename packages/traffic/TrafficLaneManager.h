@@ -25,6 +25,7 @@ class Transform;
 namespace traffic {
 
 class MapTrafficData;
+class TrafficVehicle;
 
 class TrafficLaneManager : public engine::Component {
 public:
@@ -57,6 +58,7 @@ public:
     float Mode2Distance = 180.0f; // beyond: mode 3 (no controller frame update)
     float FollowDistance = 9.0f;  // gap kept to the vehicle ahead, metres
     float HornCooldown = 4.0f;    // seconds between two horns of one blocked vehicle
+    float TurnOffChance = 0.25f;  // chance that a vehicle takes an exit it passes (0..1)
     int ObstacleLayers = 0;       // the traffic car's sensing rays
     int PlayerLayers = 0;         // what counts as the player's car in a collision
     int AILayers = 0;             // the traffic cars themselves
@@ -77,13 +79,25 @@ public:
     virtual void setActiveMap(int mapId);
     // Places one pooled vehicle on `road` and `lane`; kAny picks either at random.
     virtual void spawnRandomTrafficVehicle(int road, int lane);
+    // Moves a pooled vehicle onto `lane` of `road`, `progress` metres along it (clamped), at its
+    // cruising speed; false when the vehicle, road or lane is unknown. For scripts, debugging, tests.
+    bool placeVehicle(int vehicleId, int road, int lane, float progress);
     // Plays the next pooled spark at a world point.
     void PlaySparkAt(const engine::Vector3& point);
     // The active map's lane network (null before one is loaded).
     MapTrafficData* activeMapData();
 
+    // The pooled vehicles: ids run from 0; a destroyed vehicle's id reads null.
+    int vehicleCount() const;
+    TrafficVehicle* vehicle(int vehicleId) const;
+
 protected:
     void awake() override;
+    void start() override;
+    // Lane motion, level of detail and recycling, then the controllers' frame update.
+    void update() override;
+    // The controllers' physics step.
+    void fixedUpdate() override;
     void onDestroy() override;
 
 private:

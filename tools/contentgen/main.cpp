@@ -5,6 +5,8 @@
 //   contentgen --out DIR [--no-colliders]      write everything below DIR (the build runs this)
 //   contentgen --print-scene map1|map2         print the starting scene file of a map, for authoring
 //   contentgen --print-template showroom       print the showroom template, for authoring
+//   contentgen --traffic-templates DIR         write the lane-traffic templates (traffic_<style>.json
+//                                              and lanetraffic.json) into DIR, normally content/templates
 //
 // --no-colliders leaves the physics components out, for builds without the physics module.
 // Generated files: meshes/ (engine mesh files), textures/ (PNG), sounds/ (16-bit PCM WAV),
@@ -28,6 +30,7 @@
 #include "tools/contentgen/SoundGenerator.h"
 #include "tools/contentgen/SurfaceTextures.h"
 #include "tools/contentgen/TownBuilder.h"
+#include "tools/contentgen/TrafficContent.h"
 
 namespace {
 
@@ -58,12 +61,13 @@ void writeSharedMeshes(ContentOutput& out) {
 int usage() {
     std::cerr << "usage: contentgen --out DIR [--no-colliders]\n"
                  "       contentgen --print-scene map1|map2\n"
-                 "       contentgen --print-template showroom\n";
+                 "       contentgen --print-template showroom\n"
+                 "       contentgen --traffic-templates DIR\n";
     return 2;
 }
 
 int run(int argc, char** argv) {
-    std::string outDir, printScene, printTemplate;
+    std::string outDir, printScene, printTemplate, trafficTemplates;
     bool colliders = true;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -73,6 +77,8 @@ int run(int argc, char** argv) {
             printScene = argv[++i];
         else if (a == "--print-template" && i + 1 < argc)
             printTemplate = argv[++i];
+        else if (a == "--traffic-templates" && i + 1 < argc)
+            trafficTemplates = argv[++i];
         else if (a == "--no-colliders")
             colliders = false;
         else
@@ -91,6 +97,7 @@ int run(int argc, char** argv) {
             return usage();
         return 0;
     }
+    if (!trafficTemplates.empty()) return TrafficContent::writeTemplates(trafficTemplates) ? 0 : 1;
     if (outDir.empty()) return usage();
 
     const auto start = std::chrono::steady_clock::now();
@@ -104,6 +111,7 @@ int run(int argc, char** argv) {
     SoundGenerator::writeAll(out);
     MaterialLibrary::writeAll(out);
     writeSharedMeshes(out);
+    TrafficContent::writeAll(out);
     HighwayBuilder(out, colliders).build();
     TownBuilder(out, colliders).build();
     ShowroomBuilder(out, colliders).build();

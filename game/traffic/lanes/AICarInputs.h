@@ -1,6 +1,8 @@
 #pragma once
 // The driver commands and measurements a traffic car computes each frame.
 
+#include "engine/core/FieldCodec.h"
+
 namespace game {
 
 struct AICarInputs {
@@ -18,6 +20,23 @@ struct AICarInputs {
     float RaycastSpeedAdjustment = 0.0f;
     bool WantToReverse = false;
     float WantToReverseTimer = 0.0f; // seconds
+
+    static void reflectRecord(engine::RecordFields<AICarInputs>& r) {
+        r.field("InputAcceleration", &AICarInputs::InputAcceleration)
+            .field("InputBrake", &AICarInputs::InputBrake)
+            .field("InputHorizontal", &AICarInputs::InputHorizontal)
+            .field("InputVertical", &AICarInputs::InputVertical)
+            .field("InputNitro", &AICarInputs::InputNitro)
+            .field("IsHandbrakeActive", &AICarInputs::IsHandbrakeActive)
+            .field("Speed", &AICarInputs::Speed)
+            .field("SpeedPercent", &AICarInputs::SpeedPercent)
+            .field("WantedRPM", &AICarInputs::WantedRPM)
+            .field("RPMPercent", &AICarInputs::RPMPercent)
+            .field("RaycastHorizontalAdjustment", &AICarInputs::RaycastHorizontalAdjustment)
+            .field("RaycastSpeedAdjustment", &AICarInputs::RaycastSpeedAdjustment)
+            .field("WantToReverse", &AICarInputs::WantToReverse)
+            .field("WantToReverseTimer", &AICarInputs::WantToReverseTimer);
+    }
 };
 
 } // namespace game

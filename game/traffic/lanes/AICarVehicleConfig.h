@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/core/FieldCodec.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
@@ -29,6 +30,26 @@ struct AICarVehicleConfig {
     float Slip = 1.0f; // divides the friction stiffness; rises under the handbrake
     float Drag = 1.0f;
     float ForceAmount = 5500.0f;
+
+    static void reflectRecord(engine::RecordFields<AICarVehicleConfig>& r) {
+        r.field("WheelTransforms", &AICarVehicleConfig::WheelTransforms)
+            .field("FrontWheelsInitalRotations", &AICarVehicleConfig::FrontWheelsInitalRotations)
+            .field("RearWheelsInitialRotations", &AICarVehicleConfig::RearWheelsInitialRotations)
+            .field("FrontWheels", &AICarVehicleConfig::FrontWheels)
+            .field("RearWheels", &AICarVehicleConfig::RearWheels)
+            .field("CenterOfMass", &AICarVehicleConfig::CenterOfMass)
+            .field("ForwardStiffness", &AICarVehicleConfig::ForwardStiffness)
+            .field("SidewaysStiffness", &AICarVehicleConfig::SidewaysStiffness)
+            .field("RigidbodyDrag", &AICarVehicleConfig::RigidbodyDrag)
+            .field("DamageTaken", &AICarVehicleConfig::DamageTaken)
+            .field("MaxSteer", &AICarVehicleConfig::MaxSteer)
+            .field("MaxSpeed", &AICarVehicleConfig::MaxSpeed)
+            .field("SpeedPercentLimitSteer", &AICarVehicleConfig::SpeedPercentLimitSteer)
+            .field("MaxSteerLimit", &AICarVehicleConfig::MaxSteerLimit)
+            .field("Slip", &AICarVehicleConfig::Slip)
+            .field("Drag", &AICarVehicleConfig::Drag)
+            .field("ForceAmount", &AICarVehicleConfig::ForceAmount);
+    }
 };
 
 } // namespace game

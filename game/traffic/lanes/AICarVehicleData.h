@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/FieldCodec.h"
 #include "engine/core/Math.h"
 #include "engine/nav/NavMeshPath.h"
 
@@ -18,6 +19,16 @@ struct AICarVehicleData {
     bool HasReachedDestination = false;
     bool HasPathGenerated = false;
     float DistanceToReachWaypoint = 15.0f; // metres
+
+    // Path is left out: it is a live mesh query, made again whenever it is missing.
+    static void reflectRecord(engine::RecordFields<AICarVehicleData>& r) {
+        r.field("GeneratedPath", &AICarVehicleData::GeneratedPath)
+            .field("CurPathId", &AICarVehicleData::CurPathId)
+            .field("CornerId", &AICarVehicleData::CornerId)
+            .field("HasReachedDestination", &AICarVehicleData::HasReachedDestination)
+            .field("HasPathGenerated", &AICarVehicleData::HasPathGenerated)
+            .field("DistanceToReachWaypoint", &AICarVehicleData::DistanceToReachWaypoint);
+    }
 };
 
 } // namespace game

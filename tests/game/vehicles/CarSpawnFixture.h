@@ -41,6 +41,7 @@ public:
     void addMonitoredTransform(engine::Transform* t) override { monitored.push_back(t); }
     void setActiveMap(int id) override { maps.push_back(id); }
     void spawnRandomTrafficVehicle(int road, int lane) override { spawns.emplace_back(road, lane); }
+    void update() override {} // no lane network to drive
 };
 
 class CarSpawnFixture : public engine::test::EngineFixture {
