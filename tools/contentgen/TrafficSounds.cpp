@@ -7,74 +7,13 @@
 
 #include "engine/audio/WavCodec.h"
 #include "tools/contentgen/Rng.h"
+#include "tools/contentgen/SoundDsp.h"
 #include "tools/contentgen/SoundGenerator.h"
 
 namespace contentgen {
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kRate = static_cast<float>(SoundGenerator::kRate);
-
-using Buffer = std::vector<float>;
-
-Buffer silence(float seconds) {
-    return Buffer(static_cast<size_t>(seconds * kRate), 0.0f);
-}
-
-float at(size_t i) {
-    return static_cast<float>(i) / kRate;
-}
-
-Buffer noise(float seconds, uint64_t seed) {
-    Rng rng(seed);
-    Buffer b = silence(seconds);
-    for (float& v : b)
-        v = rng.range(-1, 1);
-    return b;
-}
-
-void lowpass(Buffer& b, float cutoff) {
-    const float a = 1.0f - std::exp(-2 * kPi * cutoff / kRate);
-    float y = 0;
-    for (float& v : b)
-        v = y += a * (v - y);
-}
-
-void highpass(Buffer& b, float cutoff) {
-    Buffer low = b;
-    lowpass(low, cutoff);
-    for (size_t i = 0; i < b.size(); ++i)
-        b[i] -= low[i];
-}
-
-// Attack, then exponential decay.
-float env(float t, float attack, float decay) {
-    if (t < 0) return 0;
-    if (t < attack) return t / attack;
-    return std::exp(-(t - attack) / decay);
-}
-
-// Cross-fades the tail into the head and drops it, so the buffer loops cleanly.
-Buffer seamless(const Buffer& b, float fadeSeconds) {
-    const size_t f = static_cast<size_t>(fadeSeconds * kRate);
-    if (b.size() <= 2 * f) return b;
-    Buffer out(b.begin(), b.end() - static_cast<std::ptrdiff_t>(f));
-    for (size_t i = 0; i < f; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(f);
-        out[i] = out[i] * t + b[b.size() - f + i] * (1 - t);
-    }
-    return out;
-}
-
-void write(ContentOutput& out, const std::string& name, Buffer b, float peak) {
-    float m = 0;
-    for (float v : b)
-        m = std::max(m, std::abs(v));
-    if (m > 1e-6f)
-        for (float& v : b)
-            v *= peak / m;
-    out.writeBytes("sounds/" + name + ".wav", engine::WavCodec::encode(b, 1, SoundGenerator::kRate));
-}
+using namespace dsp;
 
 // Short bursts of bright noise at random times: burning wood and paint, or falling debris.
 void crackles(Buffer& b, float from, float to, int count, float gain, uint64_t seed) {
