@@ -42,6 +42,8 @@ public:
     void setActive(bool active);
 
     bool isDestroyed() const { return destroyed_; }
+    // True from the moment its destroy callbacks start (or once it is destroyed).
+    bool isBeingDestroyed() const { return destroying_ || destroyed_; }
     std::shared_ptr<GameObject> sharedSelf() { return shared_from_this(); }
 
     // Adds a component; awake and onEnable run at once when the object is active.

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsSubsystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -354,6 +355,9 @@ void PhysicsSubsystem::place(WheelCollider* w) {
     if (w->handle_ && w->owner_ == want) return;
     if (w->handle_) unplace(w);
     if (!want) {
+        // A car being destroyed loses its body before its wheels; that is no wiring fault.
+        for (const Transform* t = w->transform(); t; t = t->parent())
+            if (t->gameObject()->isBeingDestroyed()) return;
         Log::warning("WheelCollider on " + w->gameObject()->path() +
                      " has no Rigidbody on its object or above it; it does nothing");
         return;
@@ -442,8 +446,9 @@ void PhysicsSubsystem::syncTransforms() {
     for (Rigidbody* rb : bodies_) {
         Transform* t = rb->transform();
         if (!rb->body_ || !t->hasChanged) continue;
-        Vector3 p = t->position();
-        Quaternion q = t->rotation();
+        Vector3 p;
+        Quaternion q;
+        rb->requestedPose(p, q);
         if (p == rb->syncedPosition_ && q == rb->syncedRotation_) continue;
         if (rb->isKinematic_)
             physics_.moveKinematic(rb->body_, p, q); // travels there in the step, pushing what is in the way
@@ -510,6 +515,7 @@ void PhysicsSubsystem::writeBack() {
         t->setPositionAndRotation(m.position, m.rotation);
         m.rb->syncedPosition_ = m.position;
         m.rb->syncedRotation_ = m.rotation;
+        m.rb->smoothed_ = false;
         // Its colliders and wheels moved with it: nothing of them to sync before the next step.
         t->hasChanged = false;
         for (Collider* c : m.rb->colliders_)
@@ -530,6 +536,111 @@ void PhysicsSubsystem::physicsStep(float dt) {
     std::vector<CollisionEvent> collisions = physics_.collisionEvents();
     raiseCallbacks(triggers, collisions);
     retiring_.clear();
+
+    // The frame loop has taken this step's time off its accumulator: when what is left is less than
+    // a step (or the loop's cap stops it and drops the rest), this was the frame's last step.
+    ++stepsThisFrame_;
+    const TimeState& time = world_.time();
+    const bool more = time.timeScale > 0.0f && time.accumulator + TimeState::Tolerance >= time.fixedDeltaTime;
+    if (more && stepsThisFrame_ < time.maxFixedStepsPerFrame) return;
+    showSmoothedPoses(more ? 0.0 : time.accumulator);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Smoothing
+
+void PhysicsSubsystem::pollInput() {
+    // The frame loop adds this frame's time and then steps while a whole step is there; the same test
+    // here tells whether steps follow.
+    const TimeState& time = world_.time();
+    stepsThisFrame_ = 0;
+    const double ahead = time.accumulator + time.deltaTime;
+    if (time.timeScale > 0.0f && ahead + TimeState::Tolerance >= time.fixedDeltaTime)
+        showPhysicsPoses();
+    else
+        showSmoothedPoses(ahead);
+}
+
+void PhysicsSubsystem::showSmoothedPoses(double sinceStep) {
+    const double fixedDt = world_.time().fixedDeltaTime;
+    // While frames end exactly on steps the physics poses are smooth already, and the same run
+    // without smoothing must give the same numbers. Otherwise Interpolate draws a step behind.
+    const bool onStep = std::abs(sinceStep) <= TimeState::Tolerance;
+    const bool hold = onStep && lastFrameOnStep_;
+    lastFrameOnStep_ = onStep;
+    const float alpha = fixedDt > 0.0 ? Mathf::clamp01(static_cast<float>(sinceStep / fixedDt)) : 0.0f;
+
+    std::vector<Shown> shown;
+    for (Rigidbody* rb : bodies_) {
+        const RigidbodyInterpolation mode = rb->interpolation_;
+        if (!rb->body_ || (mode == RigidbodyInterpolation::None && !rb->smoothed_)) continue;
+        Shown s{rb, depthOf(rb->transform()), rb->syncedPosition_, rb->syncedRotation_};
+        if (!ownParts(s)) continue;
+        if (mode == RigidbodyInterpolation::Interpolate && !hold) {
+            s.position = physics_.interpolatedPosition(rb->body_, alpha);
+            s.rotation = physics_.interpolatedRotation(rb->body_, alpha);
+            s.smoothed = true;
+        } else if (mode == RigidbodyInterpolation::Extrapolate && !onStep) {
+            // The last step's motion (kinematic moves included) carried on for the time since it.
+            const Vector3 now = physics_.position(rb->body_);
+            const Vector3 before = physics_.interpolatedPosition(rb->body_, 0.0f);
+            s.position = now + (now - before) * alpha;
+            s.rotation = Quaternion::slerpUnclamped(physics_.interpolatedRotation(rb->body_, 0.0f),
+                                                    physics_.rotation(rb->body_), 1.0f + alpha);
+            s.smoothed = true;
+        } else if (!rb->smoothed_) {
+            continue; // it shows the physics pose already
+        }
+        if (s.smoothed && rb->smoothed_ && (!s.writePosition || s.position == rb->shownPosition_) &&
+            (!s.writeRotation || s.rotation == rb->shownRotation_))
+            continue;
+        shown.push_back(s);
+    }
+    present(shown);
+}
+
+void PhysicsSubsystem::showPhysicsPoses() {
+    std::vector<Shown> shown;
+    for (Rigidbody* rb : bodies_) {
+        if (!rb->smoothed_ || !rb->body_) continue;
+        Shown s{rb, depthOf(rb->transform()), rb->syncedPosition_, rb->syncedRotation_};
+        if (ownParts(s)) shown.push_back(s);
+    }
+    present(shown);
+}
+
+bool PhysicsSubsystem::ownParts(Shown& s) const {
+    const Transform* t = s.rb->transform();
+    if (!t->hasChanged) return true;
+    if (!s.rb->smoothed_) return false;
+    s.writePosition = t->position() == s.rb->shownPosition_;
+    s.writeRotation = t->rotation() == s.rb->shownRotation_;
+    return s.writePosition || s.writeRotation;
+}
+
+void PhysicsSubsystem::present(std::vector<Shown>& shown) {
+    // Parents first, so a body below another one ends where it is shown itself.
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const Shown& a, const Shown& b) { return a.depth < b.depth; });
+    for (const Shown& s : shown) {
+        Rigidbody* rb = s.rb;
+        Transform* t = rb->transform();
+        // Nothing of the subtree moved for the physics: its flags stay as they were.
+        flags_.clear();
+        auto collect = [this](auto& self, Transform* x) -> void {
+            flags_.emplace_back(x, x->hasChanged);
+            for (Transform* c : x->children())
+                self(self, c);
+        };
+        collect(collect, t);
+        if (s.writePosition) t->setPosition(s.position);
+        if (s.writeRotation) t->setRotation(s.rotation);
+        for (auto& [x, changed] : flags_)
+            x->hasChanged = changed;
+        rb->smoothed_ = s.smoothed;
+        if (s.writePosition) rb->shownPosition_ = t->position();
+        if (s.writeRotation) rb->shownRotation_ = t->rotation();
+    }
 }
 
 void PhysicsSubsystem::raiseCallbacks(const std::vector<TriggerEvent>& triggers,

@@ -12,6 +12,14 @@
 // called on the side that left, and a destroyed collider's partners get no Exit (as the engine the
 // game was written for does).
 //
+// Smoothing: bodies set to Interpolate or Extrapolate show, from the end of a frame's last step until
+// the next frame's steps, a pose between steps instead of the last step's: Interpolate the pose a step
+// behind, lerped between the last two steps by the time accumulated toward the next step; Extrapolate
+// the last step's motion carried on for that time. Step code and contact callbacks see the physics
+// pose in the transform (it is put back before the steps), and what smoothing writes is never taken
+// for a move. While every frame ends exactly on a step (headless runs at the step rate) nothing is
+// smoothed: such runs stay identical to ones without it.
+//
 // Navigation: after each scene load the walkable geometry (colliders and meshes on the layer named
 // "Road") is baked, or loaded from the bake cache, and made the active NavMesh.
 
@@ -34,6 +42,7 @@ class Collider;
 class CollisionMesh;
 class Mesh;
 class Rigidbody;
+class Transform;
 class WheelCollider;
 
 class PhysicsSubsystem : public Subsystem {
@@ -51,6 +60,9 @@ public:
     PhysicsWorld& physicsWorld() { return physics_; }
     const PhysicsWorld& physicsWorld() const { return physics_; }
 
+    // Before the frame's steps: puts the physics poses back in smoothed transforms, or, in a frame
+    // with no step, moves them on to this frame's smoothed pose.
+    void pollInput() override;
     void physicsStep(float dt) override;
     void objectDestroyed(GameObject* go) override;
 
@@ -124,6 +136,22 @@ private:
     void markPending(Collider* c);
     void markPending(WheelCollider* w);
     void writeBack();
+    // A pose for a body's transform that is no move for the physics.
+    struct Shown {
+        Rigidbody* rb;
+        int depth;
+        Vector3 position;
+        Quaternion rotation;
+        bool smoothed = false;
+        bool writePosition = true; // false: game code set it since the last write; it stays
+        bool writeRotation = true;
+    };
+    // Shows each smoothed body's pose for a frame drawn `sinceStep` seconds after the last step.
+    void showSmoothedPoses(double sinceStep);
+    void showPhysicsPoses();
+    // Which parts of the transform are still smoothing's to write; false when none is.
+    bool ownParts(Shown& s) const;
+    void present(std::vector<Shown>& shown);
     void raiseCallbacks(const std::vector<TriggerEvent>& triggers,
                         const std::vector<CollisionEvent>& collisions);
 
@@ -140,6 +168,9 @@ private:
     std::unordered_map<uint64_t, Link> retired_;  // removed since the last step; their Exit comes with it
     std::unordered_map<uint64_t, Link> retiring_; // the ones the step being reported ended
     std::unordered_map<const Mesh*, MeshEntry> meshes_;
+    int stepsThisFrame_ = 0;
+    bool lastFrameOnStep_ = true;                    // the last frame's steps used up its time exactly
+    std::vector<std::pair<Transform*, bool>> flags_; // scratch for present()
     Connection sceneLoaded_;
 };
 

@@ -30,11 +30,27 @@ BodyDef Rigidbody::definition() const {
     d.constraints = constraints_;
     d.centerOfMass = centerOfMass_;
     d.interpolate = interpolation_ != RigidbodyInterpolation::None;
-    d.position = transform()->position();
-    d.rotation = transform()->rotation();
+    requestedPose(d.position, d.rotation);
     d.velocity = velocity_;
     d.angularVelocity = angularVelocity_;
     return d;
+}
+
+void Rigidbody::requestedPose(Vector3& p, Quaternion& q) const {
+    p = transform()->position();
+    q = transform()->rotation();
+    if (!smoothed_) return;
+    if (p == shownPosition_) p = syncedPosition_;
+    if (q == shownRotation_) q = syncedRotation_;
+}
+
+void Rigidbody::toShownFrame(Vector3& p, Quaternion& q) const {
+    BodyHandle h = body_;
+    if (!smoothed_ || !h) return;
+    const PhysicsWorld& w = system_->physicsWorld();
+    const Quaternion turn = shownRotation_ * w.rotation(h).inverse();
+    p = shownPosition_ + turn * (p - w.position(h));
+    q = turn * q;
 }
 
 // Settings: the body's (sanitised) value while in the simulation, else the stored one.

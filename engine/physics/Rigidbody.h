@@ -5,6 +5,9 @@
 // the body's pose is written to the transform. Settings keep their values while the component is
 // disabled or its object inactive (the body is then out of the simulation); velocities too.
 //
+// Interpolation smooths only what the transform shows between the frame's physics steps (see
+// PhysicsSubsystem); position(), rotation(), queries, contacts and wheels keep the physics pose.
+//
 // Units: m, kg, s; angular velocities in rad/s about world axes.
 
 #include <cstdint>
@@ -88,9 +91,15 @@ public:
 
 private:
     friend class PhysicsSubsystem;
+    friend class WheelCollider;
     // Brings pending changes into the simulation and returns the body (null when out of it).
     BodyHandle body() const;
     BodyDef definition() const;
+    // The pose the transform asks the body to take. What smoothing wrote there is no request: only
+    // the parts game code set since count, the rest is the pose the body already has.
+    void requestedPose(Vector3& position, Quaternion& rotation) const;
+    // Moves a pose given in the body's physics frame to the frame its transform shows.
+    void toShownFrame(Vector3& position, Quaternion& rotation) const;
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;
@@ -111,6 +120,9 @@ private:
     std::vector<WheelCollider*> wheels_;
     Vector3 syncedPosition_; // the pose transform and body last agreed on
     Quaternion syncedRotation_;
+    bool smoothed_ = false; // the transform shows a smoothed pose, not the physics one
+    Vector3 shownPosition_; // the pose smoothing last wrote to the transform
+    Quaternion shownRotation_;
     std::optional<Vector3> movePosition_; // this step's MovePosition / MoveRotation targets
     std::optional<Quaternion> moveRotation_;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsSubsystem.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/WheelModel.h"
 
 namespace engine {
@@ -150,6 +151,8 @@ bool WheelCollider::GetGroundHit(WheelHit& hit) const {
 void WheelCollider::GetWorldPose(Vector3& position, Quaternion& rotation) const {
     if (const WheelModel* m = model()) {
         m->getWorldPose(position, rotation);
+        // The visible wheel goes where its body is drawn, smoothed or not.
+        if (owner_) owner_->toShownFrame(position, rotation);
         return;
     }
     // Out of the simulation: the wheel hangs fully extended, unsteered.

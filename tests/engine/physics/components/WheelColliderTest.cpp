@@ -4,11 +4,22 @@
 
 #include <array>
 
+#include "engine/core/Log.h"
 #include "engine/physics/WheelCollider.h"
 #include "tests/engine/physics/components/PhysicsFixture.h"
 
 namespace engine::test {
 namespace {
+
+// Lets go of its wheels when switched off, as a car controller does, after the body has gone.
+class WheelReleaser : public Component {
+public:
+    std::array<WheelCollider*, 4> wheels{};
+    void onDisable() override {
+        for (auto* w : wheels)
+            w->setMotorTorque(0.0f);
+    }
+};
 
 // A 1200 kg, 1.8 × 0.6 × 4.2 m body on four wheels (radius 0.35 m, 0.3 m travel) on child objects.
 class Rig : public PhysicsFixture {
@@ -110,6 +121,45 @@ TEST_F(Rig, SteeringTurnsTheCarRight) {
     const float yaw = car->transform()->eulerAngles().y;
     EXPECT_GT(yaw, 10.0f);
     EXPECT_LT(yaw, 180.0f);
+}
+
+// At window frame rates a smoothed body is drawn between steps; its visible wheels stay on it.
+TEST_F(Rig, VisibleWheelsGoWhereTheSmoothedBodyIsDrawn) {
+    body->setInterpolation(RigidbodyInterpolation::Interpolate);
+    setMotor(400.0f);
+    run(2.0f);
+    int smoothed = 0;
+    for (int frame = 0; frame < 30; ++frame) {
+        step(1, 1.0f / 60.0f);
+        const Transform* t = car->transform();
+        if (t->position() != body->position()) ++smoothed;
+        for (auto* w : wheels) {
+            Vector3 p;
+            Quaternion q;
+            w->GetWorldPose(p, q);
+            const Vector3 onBody = t->inverseTransformPoint(p);
+            EXPECT_NEAR(onBody.x, w->transform()->localPosition().x, 1e-3f) << frame;
+            EXPECT_NEAR(onBody.z, w->transform()->localPosition().z, 1e-3f) << frame;
+        }
+    }
+    EXPECT_GT(smoothed, 20);
+    EXPECT_GT(forwardSpeed(), 3.0f); // fast enough that a step behind would be far off
+}
+
+TEST_F(Rig, DestroyingACarWarnsAboutNoneOfItsWheels) {
+    car->addComponent<WheelReleaser>()->wheels = wheels;
+    LogCapture log;
+    world->destroy(car);
+    step(2);
+    EXPECT_FALSE(log.contains("has no Rigidbody")) << "a car being destroyed is no wiring fault";
+}
+
+TEST_F(Rig, AWheelWithNoBodyAboveItIsReported) {
+    LogCapture log;
+    GameObject* loose = make("Loose");
+    loose->addComponent<WheelCollider>()->setRadius(0.35f);
+    step(1);
+    EXPECT_TRUE(log.contains("WheelCollider on Loose has no Rigidbody"));
 }
 
 } // namespace
