@@ -488,6 +488,8 @@ struct TrafficLaneManager::Impl {
             if (v->offLane && data.IsOnRoad) rejoin(v);           // its controller brought it back
             const float d = watchDistance(v->transform()->position());
             applyMode(v, nextMode(v, d));
+            // Knocked while already far away: nothing drives it back, so it goes back at once.
+            if (v->CalculationMode == 3 && !data.IsOnRoad) putBack(v);
             // Far away, or waiting at a dead end where nobody sees it go: back into the traffic.
             const bool far = !watch.empty() && d > self.RecycleDistance;
             const bool deadEnd = v->nextJoint < 0 && !v->offLane && d > self.SpawnDistanceMin &&

@@ -38,6 +38,9 @@ constexpr float kAntiRollStiffness = 100.0f;
 constexpr float kSensingRange = 15.0f;     // metres
 constexpr float kSensingRadius = 1.0f;     // metres
 constexpr float kNavSampleRadius = 150.0f; // metres
+// Metres from the plan's last point (under the lane point) at which the way back is over: a car this
+// close to its lane is eased onto it by the lane manager instead of jumping there.
+constexpr float kArrivalReach = 5.0f;
 
 // Without a manager in the scene a car keeps its lane whatever hits it.
 ActionWhenHit actionWhenHit() {
@@ -184,8 +187,14 @@ void AICarHandler::UpdateAIInputs() {
         const int corner = std::min(std::max(p.CornerId, 0), lastCorner);
         const float distance =
             AIInputCalculation(rb->position(), p.Path->corners[static_cast<size_t>(corner)]);
-        // On the plan's last point the car keeps driving at its corner.
-        if (p.CurPathId == last) return;
+        // On the plan's last point the car keeps driving at its corner until it gets there: the
+        // ground under its lane point ends the rejoin.
+        if (p.CurPathId == last) {
+            if (Vector3::distance(rb->position(), p.GeneratedPath[static_cast<size_t>(last)]) <=
+                kArrivalReach)
+                p.HasReachedDestination = true;
+            return;
+        }
         if (distance <= p.DistanceToReachWaypoint) {
             ++p.CornerId;
             if (p.CornerId > lastCorner) UpdateDestination();
@@ -523,6 +532,8 @@ void AICarHandler::ResetVehicle() {
     VehicleHealth = 1.0f;
     IsDestroyed = false;
     SetHazardsActive(false);
+    // The fire is out: its sound goes with it.
+    if (auto* audio = BurningAudioSource.get()) audio->Stop();
     // The next damage makes the effects anew.
     if (auto* smoke = SmokeParticles_.get()) destroyObject(smoke->gameObject());
     SmokeParticles_ = nullptr;
@@ -626,7 +637,9 @@ void AICarHandler::DetachVehicleFromRails() {
         rb->setIsKinematic(false);
         rb->setUseGravity(true);
     }
-    startCoroutine(InitialRejoinPathDelay());
+    // A car hit again (or shot) while still planning starts over from this hit.
+    StopRejoinPlanning();
+    RejoinRoutine_ = startCoroutine(InitialRejoinPathDelay());
 }
 
 void AICarHandler::RestoreAIVelocity() {
@@ -649,12 +662,25 @@ engine::Coroutine AICarHandler::InitialRejoinPathDelay() {
 
 void AICarHandler::GenerateRejoinPath() {
     if (!SelfVehicleData_) return;
-    startCoroutine(GeneratePath(SelfVehicleData_->LastTargetPosition));
+    // Replaces whatever rejoin routine runs (this is also how the delay and each finished plan hand
+    // over to the next plan, stopping themselves as they end).
+    StopRejoinPlanning();
+    RejoinRoutine_ = startCoroutine(GeneratePath(SelfVehicleData_->LastTargetPosition));
+}
+
+void AICarHandler::StopRejoinPlanning() {
+    // The planner first: it works on a planner that lives in the outer routine's frame.
+    stopCoroutine(PlannerRoutine_);
+    stopCoroutine(RejoinRoutine_);
+    PlannerRoutine_ = {};
+    RejoinRoutine_ = {};
 }
 
 engine::Coroutine AICarHandler::GeneratePath(Vector3 Destination) {
     RejoinPathPlanner planner(transform());
-    co_await startCoroutine(planner.Run(Destination));
+    engine::CoroutineHandle planning = startCoroutine(planner.Run(Destination));
+    PlannerRoutine_ = planning;
+    co_await planning;
     if (!planner.Located) co_return; // no way found: the car keeps what it had
     PathData.GeneratedPath = planner.PathTempStorage;
     PathData.Path.reset();

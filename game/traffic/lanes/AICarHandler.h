@@ -112,6 +112,8 @@ private:
     // The collision handler; null = a hit without contact (DebugBringOffRoad).
     void HandleImpact(const engine::Collision* c);
     void PlaceHazards(bool litShown);
+    // Ends the car's rejoin routine (the 2 s delay or the planning loop) and the planner it waits on.
+    void StopRejoinPlanning();
 
     engine::Ref<engine::Rigidbody> SelfRigidbody_;
     traffic::VehicleTrafficData* SelfVehicleData_ = nullptr;
@@ -129,6 +131,10 @@ private:
     engine::Ref<engine::ParticleSystem> FireParticles_;
     engine::Ref<engine::GameObject> Explosion_;
     std::vector<std::shared_ptr<engine::Material>> VehicleBodyMaterials_;
+
+    // One rejoin routine per car: a second hit while planning must not start a second loop.
+    engine::CoroutineHandle RejoinRoutine_;
+    engine::CoroutineHandle PlannerRoutine_;
 };
 
 } // namespace game

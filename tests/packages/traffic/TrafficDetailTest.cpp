@@ -97,6 +97,23 @@ TEST_F(TrafficDetailTest, KnockedCarIsLeftToItselfThenPutBackWholeOnceFarAway) {
     EXPECT_EQ(lane(0, 0).TotalActiveAIVehicles, 1);
 }
 
+TEST_F(TrafficDetailTest, CarKnockedWhileAlreadyFarAwayGoesBackAtOnce) {
+    // Nothing drives a far car (no frame update), so waiting for its mode to change would leave it
+    // rolling off for good.
+    oneCarAt(300.0f, 300.0f);
+    FakeTrafficCar* car = controller(0);
+    ASSERT_EQ(vehicle(0)->CalculationMode, 3);
+    const float z = position(0).z;
+    knockOff(4.0f);
+    step(2);
+    TrafficVehicle* v = vehicle(0);
+    EXPECT_TRUE(v->Data->IsOnRoad);
+    EXPECT_TRUE(v->getComponent<Rigidbody>()->isKinematic());
+    EXPECT_EQ(car->resets, 1);
+    EXPECT_LT(offLaneBy(0), 0.05f);
+    EXPECT_NEAR(v->Progress, z, 1.0f);
+}
+
 TEST_F(TrafficDetailTest, CarBroughtBackByItsControllerIsEasedOntoItsLane) {
     oneCarAt(300.0f, 20.0f);
     knockOff(2.0f);
