@@ -34,7 +34,9 @@ const std::map<std::string, KeyCode>& names() {
         for (int i = 0; i < 10; ++i)
             n["Alpha" + std::to_string(i)] = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i);
         for (int i = 0; i < 12; ++i)
-            n["F" + std::to_string(i + 1)] = static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i);
+            // Appending rather than "F" + string: GCC 12 at -O3 warns falsely (-Wrestrict) on the latter.
+            n[std::string("F").append(std::to_string(i + 1))] =
+                static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + i);
         for (int i = 0; i < 20; ++i)
             n["JoystickButton" + std::to_string(i)] =
                 static_cast<KeyCode>(static_cast<int>(KeyCode::JoystickButton0) + i);
