@@ -202,6 +202,16 @@ struct TrafficLaneManager::Impl {
         return gap;
     }
     float minSpacing() const { return std::max(2.0f * self.FollowDistance, 15.0f); }
+    // Whether any placed vehicle, on whatever lane or connector, is within `radius` of `p`: lanes of
+    // a junction run side by side, so spacing along one lane is not enough.
+    bool nearAnyVehicle(const Vector3& p, float radius, int excludeId) {
+        for (int id = 0; id < pool.slots(); ++id) {
+            TrafficVehicle* o = pool.get(id);
+            if (!o || id == excludeId || o->RoadID < 0) continue;
+            if ((o->transform()->position() - p).sqrMagnitude() < radius * radius) return true;
+        }
+        return false;
+    }
 
     // ---- places ----
     struct Spot {
@@ -238,6 +248,7 @@ struct TrafficLaneManager::Impl {
                             if (d < minD || d > maxD) continue;
                             const float gap = laneGap(r, l, s, excludeId);
                             if (gap < spacing) continue;
+                            if (nearAnyVehicle(curve.pointAt(s), spacing, excludeId)) continue;
                             const float score =
                                 std::min(gap, 2.0f * maxD) + engine::Random::value() * kSpotStep;
                             if (score > best) {
@@ -273,6 +284,7 @@ struct TrafficLaneManager::Impl {
             const LaneBezier& curve = *active->info(lane->road, lane->lane).curve;
             const float s = engine::Random::range(0.0f, curve.length());
             if (laneGap(lane->road, lane->lane, s, excludeId) < minSpacing()) continue;
+            if (nearAnyVehicle(curve.pointAt(s), minSpacing(), excludeId)) continue;
             if (watchDistance(curve.pointAt(s)) < minDistance) continue;
             out = {lane->road, lane->lane, s};
             return true;

@@ -117,6 +117,11 @@ TEST_F(TrafficSpawnTest, SpawnAnywhereSpreadsVehiclesAheadAndBehindOutsideTheNoP
                 EXPECT_GE(list[i].VehicleProgress - list[i - 1].VehicleProgress, 2 * manager->FollowDistance);
         }
     EXPECT_GE(used, 2);
+    // Side by side counts too: the two directions run 3.5 m apart.
+    for (int a = 0; a < 16; ++a)
+        for (int b = a + 1; b < 16; ++b)
+            EXPECT_GE(Vector3::distance(position(a), position(b)), 2 * manager->FollowDistance)
+                << "vehicles " << a << " and " << b;
 }
 
 struct BadSpawn {
