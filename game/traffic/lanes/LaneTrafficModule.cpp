@@ -30,7 +30,8 @@ void registerLaneTrafficTypes() {
         .method("DebugBringOffRoad", &AICarHandler::DebugBringOffRoad)
         .method("ResetVehicle", &AICarHandler::ResetVehicle)
         .method("RestoreAIVelocity", &AICarHandler::RestoreAIVelocity)
-        .method("RestorePlayerVelocity", &AICarHandler::RestorePlayerVelocity);
+        .method("RestorePlayerVelocity", &AICarHandler::RestorePlayerVelocity)
+        .method("UpdateVehicleStatus", &AICarHandler::UpdateVehicleStatus);
 }
 
 } // namespace game
