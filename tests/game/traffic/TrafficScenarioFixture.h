@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Modules.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSubsystem.h"
 #include "engine/core/Application.h"
@@ -36,19 +37,15 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderModule.h"
 #include "engine/ui/UiModule.h"
-#include "game/GameModule.h"
 #include "game/flow/Config.h"
 #include "game/traffic/lanes/AICarHandler.h"
 #include "game/vehicles/SelectCar.h"
-#include "packages/touchinput/TouchInputModule.h"
 #include "packages/traffic/LaneBezier.h"
 #include "packages/traffic/MapTrafficData.h"
 #include "packages/traffic/TrafficLaneManager.h"
-#include "packages/traffic/TrafficModule.h"
 #include "packages/traffic/TrafficVehicle.h"
 #include "packages/traffic/VehicleRefData.h"
 #include "packages/vehicle/CarController.h"
-#include "packages/vehicle/VehicleModule.h"
 
 namespace game::test {
 
@@ -106,15 +103,7 @@ protected:
     static constexpr int kMap = 3; // the highway
 
     void SetUp() override {
-        registerCoreTypes();
-        registerAudioTypes();
-        registerRenderTypes();
-        registerPhysicsTypes();
-        registerUiTypes();
-        touchinput::registerTouchInputTypes();
-        vehicle::registerVehicleTypes();
-        traffic::registerTrafficTypes();
-        game::registerGameTypes();
+        registerAllTypes(); // as the game does: the map uses every module's components
         Random::initState(1234);
         Application::setHeadless(true);
         PlayerPrefs::close();
