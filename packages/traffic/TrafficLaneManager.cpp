@@ -40,8 +40,6 @@ constexpr float kRayUp = 4.0f;          // m above the lane point the road ray s
 constexpr float kRayLength = 10.0f;     // m down
 constexpr float kRoadMemory = 1.0f;     // s a missed road ray keeps the last road height offset
 constexpr float kTargetAhead = 10.0f;   // m ahead on the lane: the point a vehicle heads for
-constexpr float kTargetPassed = 3.0f;   // m short of its lane target an off-lane vehicle counts as past it
-constexpr float kRejoinAhead = 20.0f;   // m ahead of an off-lane vehicle a passed target moves to
 constexpr float kBlendTime = 0.6f;      // s to ease out a re-seat or lane change
 constexpr float kRecycleRetry = 1.0f;   // s between tries to recycle when no place was free
 constexpr float kEndPatience = 5.0f;    // s at a lane's end before trying another continuation
@@ -587,15 +585,6 @@ struct TrafficLaneManager::Impl {
         if (engine::Rigidbody* rb = v->Body.get())
             v->speedMps = std::max(0.0f, Vector3::dot(rb->velocity(), info.curve->tangentAt(v->Progress)));
         if (AIVehicleLaneData* e = entryOf(v)) e->VehicleProgress = v->Progress;
-        // A knocked car rolls on past the lane point it was heading for and cannot turn tightly
-        // enough to reach a point beside or behind it, so a passed target moves on ahead. One still
-        // ahead stays put: the plan being driven keeps its end.
-        VehicleTrafficData& data = *v->Data;
-        const float target =
-            info.curve->nearestDistanceNear(data.LastTargetPosition, v->Progress, 3.0f * kRejoinAhead);
-        if (target < v->Progress + kTargetPassed)
-            data.LastTargetPosition =
-                info.curve->pointAt(std::min(v->Progress + kRejoinAhead, info.curve->length()));
     }
 
     // Whether the lanes a connector cuts across leave room to go now: nobody on a crossing

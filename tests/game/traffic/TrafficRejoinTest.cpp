@@ -71,52 +71,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, KnockedCarRejoins,
                                          KnockCase{"SouthboundSpunAcrossTheRoad", 1, {12, 0, 12}, -3.0f}),
                          [](const auto& info) { return info.param.name; });
 
-// ---- knocks that leave the car's target inside its turning circle --------------------------------
-
-struct OvershootCase {
-    std::string name;
-    int lane;
-    float forward; // m/s along its lane right after the hit
-    float aside;   // m/s across it, toward the lane's own verge when positive
-    float spin;    // rad/s about the vertical
-};
-
-class KnockedCarOvershootsItsTarget : public RejoinRoadFixture,
-                                      public testing::WithParamInterface<OvershootCase> {};
-
-// Rolling on through the two seconds before it plans, or sliding wide, the car ends up beside or
-// past the lane point it was heading for, closer than it can turn; it must come back, not circle.
-TEST_P(KnockedCarOvershootsItsTarget, StillComesBackToItsLane) {
-    const OvershootCase& c = GetParam();
-    const int id = spawnOnLane(c.lane, 100.0f);
-    run(1.0f);
-    const float north = c.lane == 0 ? 1.0f : -1.0f;
-    car(id)->DebugBringOffRoad();
-    body(id)->setVelocity({north * c.aside, 0.0f, north * c.forward});
-    body(id)->setAngularVelocity({0.0f, c.spin, 0.0f});
-    ASSERT_FALSE(vehicle(id)->Data->IsOnRoad);
-
-    float farthest = 0.0f;
-    const float took = runUntil(60.0f, [&] {
-        farthest = std::max(farthest, offLaneBy(id));
-        return vehicle(id)->Data->IsOnRoad;
-    });
-    EXPECT_GT(farthest, 1.5f) << "the hit put the car off its lane";
-    ASSERT_GE(took, 2.0f) << "not back on its lane within 60 s";
-    run(3.0f);
-    EXPECT_LT(offLaneBy(id), 0.3f);
-    EXPECT_EQ(vehicle(id)->LaneID, c.lane);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, KnockedCarOvershootsItsTarget,
-                         testing::Values(OvershootCase{"CreepingPushedAcrossTheCentreLine", 0, 2, -8, -2},
-                                         OvershootCase{"PushedAcrossTheCentreLineSpinning", 0, 6, -4, 2},
-                                         OvershootCase{"PushedOntoTheVerge", 0, 6, 8, 0},
-                                         OvershootCase{"FastPushedAcrossTheCentreLine", 0, 14, -8, -2},
-                                         OvershootCase{"SouthboundPushedOntoTheVergeSpinning", 1, 6, 4, -2},
-                                         OvershootCase{"SouthboundFastPushedOntoTheVerge", 1, 14, 4, 2}),
-                         [](const auto& info) { return info.param.name; });
-
 using TrafficRejoin = RejoinRoadFixture;
 
 // The plan that was still being made when the car came back lands afterwards; it must not end the

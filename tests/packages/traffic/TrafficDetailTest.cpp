@@ -1,11 +1,10 @@
-// Level of detail by distance, taking knocked cars back, a knocked car's lane target, recycling far
-// cars near the player, the controllers' calls and the pooled sparks.
+// Level of detail by distance, taking knocked cars back, recycling far cars near the player, the
+// controllers' calls and the pooled sparks.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
-#include <string>
 
 #include "engine/render/ParticleSystem.h"
 #include "tests/packages/traffic/TrafficFixture.h"
@@ -134,52 +133,6 @@ TEST_F(TrafficDetailTest, CarBroughtBackByItsControllerIsEasedOntoItsLane) {
     EXPECT_EQ(controller(0)->resets, 0);
     EXPECT_GT(vehicle(0)->Data->Speed, 5.0f);
 }
-
-struct RollCase {
-    std::string name;
-    float beyondTarget; // m along its lane the knocked car ends up past the point it headed for
-    bool moved;         // whether that point then moves on ahead of it
-};
-
-class OffLaneTarget : public TrafficDetailTest, public testing::WithParamInterface<RollCase> {};
-
-// A knocked car drives back to LastTargetPosition; a point it has rolled past (or all but reached)
-// would have it turn back, so it moves on ahead along the lane, but a point still ahead stays put.
-TEST_P(OffLaneTarget, MovesAheadOnlyOnceTheKnockedCarHasPassedIt) {
-    const RollCase& c = GetParam();
-    oneCarAt(300.0f, 20.0f);
-    const LaneBezier& lane0 = curve(0, 0);
-    VehicleTrafficData& data = *vehicle(0)->Data;
-    const float target = lane0.nearestDistance(data.LastTargetPosition);
-    ASSERT_NEAR(target, 310.0f, 1.5f) << "on its lane it heads 10 m ahead";
-    knockOff(4.0f);
-    step(5);
-    ASSERT_NEAR(lane0.nearestDistance(data.LastTargetPosition), target, 0.01f) << "still ahead";
-
-    auto* body = vehicle(0)->getComponent<Rigidbody>();
-    const Vector3 rolled = lane0.pointAt(target + c.beyondTarget);
-    body->setPosition({rolled.x + 4.0f, position(0).y, rolled.z});
-    step(2);
-    float sqrOff = 0.0f;
-    const float now = lane0.nearestDistance(data.LastTargetPosition, &sqrOff);
-    EXPECT_LT(sqrOff, 0.01f) << "a point of its own lane";
-    if (!c.moved) {
-        EXPECT_NEAR(now, target, 0.01f) << "left where it was";
-        return;
-    }
-    EXPECT_GT(now, vehicle(0)->Progress + 10.0f) << "moved on ahead of the car";
-    const Vector3 settled = data.LastTargetPosition;
-    body->setPosition({rolled.x + 4.0f, position(0).y, rolled.z + 3.0f}); // rolls on a little
-    step(5);
-    EXPECT_LT(Vector3::distance(data.LastTargetPosition, settled), 0.01f) << "ahead again: it stays";
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, OffLaneTarget,
-                         testing::Values(RollCase{"WellShortOfIt", -6.0f, false},
-                                         RollCase{"JustShortOfIt", -4.5f, false},
-                                         RollCase{"AllButAtIt", -1.0f, true},
-                                         RollCase{"BesideIt", 0.0f, true}, RollCase{"PastIt", 8.0f, true}),
-                         [](const auto& info) { return info.param.name; });
 
 TEST_F(TrafficDetailTest, FarCarsAreMovedNearThePlayerOutOfSightAndThePoolStaysTheSame) {
     makeGround(0.5f);
