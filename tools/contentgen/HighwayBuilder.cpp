@@ -784,21 +784,6 @@ MeshBuilder HighwayBuilder::lakeSurface(Vector3 origin) const {
 // ---------------------------------------------------------------------------------------------------
 // Output
 
-void HighwayBuilder::writeMesh(const std::string& name, const MeshBuilder& m, bool withUv) {
-    if (m.empty()) {
-        out_.fail("mesh " + name + " came out empty");
-        return;
-    }
-    out_.writeText("meshes/" + name + ".json", m.toJson(withUv));
-}
-
-void HighwayBuilder::addStatic(SceneDoc& doc, int id, const std::string& mesh,
-                               const std::vector<std::string>& materials,
-                               const std::string& colliderMesh) const {
-    doc.addMesh(id, mesh, materials);
-    if (colliders_) doc.addComponent(id, "MeshCollider", {{"sharedMesh", colliderMesh}});
-}
-
 void HighwayBuilder::build() {
     placeBuildings();
     placeProps();
@@ -827,33 +812,33 @@ void HighwayBuilder::writeTemplate() {
         writeMesh(barrierCol, barrierChunk(c, true), false);
         int id = doc.add("Road", g);
         doc.setLayer(id, "Road");
-        addStatic(doc, id, road, {"mat_highway", "mat_concrete", "mat_gravel"}, road);
+        doc.addStatic(id, road, {"mat_highway", "mat_concrete", "mat_gravel"}, road, colliders_);
         id = doc.add("Terrain", g);
         doc.setLayer(id, "Terrain");
-        addStatic(doc, id, terrain, {"mat_ground"}, terrain);
+        doc.addStatic(id, terrain, {"mat_ground"}, terrain, colliders_);
         id = doc.add("Barriers", g);
         doc.setLayer(id, "Barrier");
-        addStatic(doc, id, barrier, {"mat_concrete", "mat_metal"}, barrierCol);
+        doc.addStatic(id, barrier, {"mat_concrete", "mat_metal"}, barrierCol, colliders_);
         const MeshBuilder treeMesh = treeChunk(c, false);
         if (!treeMesh.empty()) {
             writeMesh(trees, treeMesh, false);
             writeMesh(treesCol, treeChunk(c, true), false);
             id = doc.add("Trees", g);
-            addStatic(doc, id, trees, {"mat_bark", "mat_leaves"}, treesCol);
+            doc.addStatic(id, trees, {"mat_bark", "mat_leaves"}, treesCol, colliders_);
         }
         const MeshBuilder furn = furnitureChunk(c);
         if (!furn.empty()) {
             writeMesh(furniture, furn);
             id = doc.add("Furniture", g);
-            addStatic(doc, id, furniture, {"mat_painted", "mat_sign", "mat_billboard1", "mat_billboard2"},
-                      furniture);
+            doc.addStatic(id, furniture, {"mat_painted", "mat_sign", "mat_billboard1", "mat_billboard2"},
+                          furniture, colliders_);
         }
         const MeshBuilder bm = buildingChunk(c);
         if (!bm.empty()) {
             writeMesh(buildings, bm);
             id = doc.add("Buildings", g);
             doc.setLayer(id, "Buildings");
-            addStatic(doc, id, buildings, facades, buildings);
+            doc.addStatic(id, buildings, facades, buildings, colliders_);
         }
     }
 
@@ -868,7 +853,7 @@ void HighwayBuilder::writeTemplate() {
         writeMesh(mesh, sideRoad(j, origin));
         const int id = doc.add(name + "Road", side, origin);
         doc.setLayer(id, "Road");
-        addStatic(doc, id, mesh, {"mat_street", "mat_gravel", "mat_asphalt"}, mesh);
+        doc.addStatic(id, mesh, {"mat_street", "mat_gravel", "mat_asphalt"}, mesh, colliders_);
     }
 
     // The stunt lot and its ramps.
@@ -876,7 +861,7 @@ void HighwayBuilder::writeTemplate() {
     writeMesh("map1_lot", lotSurface(lot));
     const int lotId = doc.add("StuntLot", world, lot);
     doc.setLayer(lotId, "Road");
-    addStatic(doc, lotId, "map1_lot", {"mat_lot", "mat_gravel"}, "map1_lot");
+    doc.addStatic(lotId, "map1_lot", {"mat_lot", "mat_gravel"}, "map1_lot", colliders_);
     {
         const auto* j = junction("StuntLot");
         const Vector3 dir = L::sideRoadDir(*j), across{dir.z, 0, -dir.x};
@@ -891,7 +876,7 @@ void HighwayBuilder::writeTemplate() {
         }
         writeMesh("map1_ramps", ramps);
         const int id = doc.add("Ramps", lotId);
-        addStatic(doc, id, "map1_ramps", {"mat_ramp", "mat_concrete"}, "map1_ramps");
+        doc.addStatic(id, "map1_ramps", {"mat_ramp", "mat_concrete"}, "map1_ramps", colliders_);
     }
 
     const Vector3 lakeOrigin = roundMm(L::surface(layout_.lake().zc, layout_.lake().dc));

@@ -71,9 +71,9 @@ private:
     MeshBuilder lotSurface(Vector3 origin) const;
     MeshBuilder lakeSurface(Vector3 origin) const;
 
-    void writeMesh(const std::string& name, const MeshBuilder& m, bool withUv = true);
-    void addStatic(SceneDoc& doc, int id, const std::string& mesh, const std::vector<std::string>& materials,
-                   const std::string& colliderMesh) const;
+    void writeMesh(const std::string& name, const MeshBuilder& m, bool withUv = true) {
+        m.write(out_, name, withUv);
+    }
     void writeTemplate();
 
     // Gaps in the barriers (z ranges) for one side: 0 median, +1 east rail, -1 west rail.

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "tools/contentgen/ContentOutput.h"
+
 namespace contentgen {
 namespace {
 
@@ -280,6 +282,14 @@ std::pair<Vector3, Vector3> MeshBuilder::bounds() const {
 void MeshBuilder::translate(Vector3 delta) {
     for (auto& p : positions)
         p += delta;
+}
+
+void MeshBuilder::write(ContentOutput& out, const std::string& name, bool withUv) const {
+    if (empty()) {
+        out.fail("mesh " + name + " came out empty");
+        return;
+    }
+    out.writeText("meshes/" + name + ".json", toJson(withUv));
 }
 
 std::string MeshBuilder::toJson(bool withUv) const {

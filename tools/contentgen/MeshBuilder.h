@@ -12,6 +12,8 @@
 
 namespace contentgen {
 
+class ContentOutput;
+
 using engine::Color;
 using engine::Quaternion;
 using engine::Vector2;
@@ -61,6 +63,8 @@ public:
     // The mesh file text. Positions keep millimetres, uv 1/10000; colours are written only when some
     // vertex is not white, uv only when withUv is set.
     std::string toJson(bool withUv = true) const;
+    // Writes meshes/<name>.json; an empty mesh is a generator fault and fails the run.
+    void write(ContentOutput& out, const std::string& name, bool withUv = true) const;
 
     float maxEdge = 20.0f; // m
     std::vector<Vector3> positions, normals;

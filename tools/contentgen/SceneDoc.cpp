@@ -55,6 +55,12 @@ ojson& SceneDoc::addComponent(int id, const std::string& type, ojson fields) {
     return o["components"].back()["fields"];
 }
 
+void SceneDoc::addStatic(int id, const std::string& mesh, const std::vector<std::string>& materials,
+                         const std::string& colliderMesh, bool withCollider) {
+    addMesh(id, mesh, materials);
+    if (withCollider) addComponent(id, "MeshCollider", {{"sharedMesh", colliderMesh}});
+}
+
 void SceneDoc::addMesh(int id, const std::string& mesh, const std::vector<std::string>& materials) {
     addComponent(id, "MeshFilter", {{"mesh", mesh}});
     addComponent(id, "MeshRenderer", {{"materials", materials}});

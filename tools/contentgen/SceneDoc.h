@@ -26,6 +26,9 @@ public:
     ojson& addComponent(int id, const std::string& type, ojson fields = ojson::object());
     // MeshFilter + MeshRenderer with the given mesh and materials (resource names).
     void addMesh(int id, const std::string& mesh, const std::vector<std::string>& materials);
+    // A static piece of the world: its mesh, plus a mesh collider from `colliderMesh` when asked for.
+    void addStatic(int id, const std::string& mesh, const std::vector<std::string>& materials,
+                   const std::string& colliderMesh, bool withCollider);
 
     ojson& object(int id);
     int count() const { return static_cast<int>(objects_.size()); }

@@ -830,21 +830,6 @@ void TownBuilder::buildLanes() {
     lanes_.extra = {{"ways", {{"chains", chains}, {"turns", turns}}}};
 }
 
-void TownBuilder::writeMesh(const std::string& name, const MeshBuilder& m, bool withUv) {
-    if (m.empty()) {
-        out_.fail("mesh " + name + " came out empty");
-        return;
-    }
-    out_.writeText("meshes/" + name + ".json", m.toJson(withUv));
-}
-
-void TownBuilder::addStatic(SceneDoc& doc, int id, const std::string& mesh,
-                            const std::vector<std::string>& materials,
-                            const std::string& colliderMesh) const {
-    doc.addMesh(id, mesh, materials);
-    if (colliders_) doc.addComponent(id, "MeshCollider", {{"sharedMesh", colliderMesh}});
-}
-
 void TownBuilder::build() {
     placeBuildings();
     placeProps();
@@ -862,15 +847,16 @@ void TownBuilder::writeTemplate() {
         writeMesh(name, roads(q));
         const int id = doc.add("Roads" + std::to_string(q), streets);
         doc.setLayer(id, "Road");
-        addStatic(doc, id, name, {"mat_town_street", "mat_junction", "mat_asphalt", "mat_gravel"}, name);
+        doc.addStatic(id, name, {"mat_town_street", "mat_junction", "mat_asphalt", "mat_gravel"}, name,
+                      colliders_);
     }
     writeMesh("map2_harbour", harbour());
     int id = doc.add("Harbour", world);
     doc.setLayer(id, "Road");
-    addStatic(doc, id, "map2_harbour", {"mat_concrete", "mat_concrete"}, "map2_harbour");
+    doc.addStatic(id, "map2_harbour", {"mat_concrete", "mat_concrete"}, "map2_harbour", colliders_);
     writeMesh("map2_blocks", blocks());
     id = doc.add("Sidewalks", world);
-    addStatic(doc, id, "map2_blocks", {"mat_sidewalk", "mat_concrete"}, "map2_blocks");
+    doc.addStatic(id, "map2_blocks", {"mat_sidewalk", "mat_concrete"}, "map2_blocks", colliders_);
     const int bgroup = doc.add("Buildings", world);
     const std::vector<std::string> facades = {"mat_facade1", "mat_facade2", "mat_facade3", "mat_facade4",
                                               "mat_roof"};
@@ -879,19 +865,19 @@ void TownBuilder::writeTemplate() {
         writeMesh(name, buildingMesh(q));
         const int b = doc.add("Buildings" + std::to_string(q), bgroup);
         doc.setLayer(b, "Buildings");
-        addStatic(doc, b, name, facades, name);
+        doc.addStatic(b, name, facades, name, colliders_);
     }
     writeMesh("map2_park", park());
     id = doc.add("Park", world);
-    addStatic(doc, id, "map2_park", {"mat_grass", "mat_concrete", "mat_bark", "mat_leaves", "mat_water"},
-              "map2_park");
+    doc.addStatic(id, "map2_park", {"mat_grass", "mat_concrete", "mat_bark", "mat_leaves", "mat_water"},
+                  "map2_park", colliders_);
     writeMesh("map2_furniture", furniture());
     id = doc.add("Furniture", world);
-    addStatic(doc, id, "map2_furniture", {"mat_painted"}, "map2_furniture");
+    doc.addStatic(id, "map2_furniture", {"mat_painted"}, "map2_furniture", colliders_);
     writeMesh("map2_terrain", terrain());
     id = doc.add("Terrain", world);
     doc.setLayer(id, "Terrain");
-    addStatic(doc, id, "map2_terrain", {"mat_ground"}, "map2_terrain");
+    doc.addStatic(id, "map2_terrain", {"mat_ground"}, "map2_terrain", colliders_);
     // Woods on the hills round the town.
     {
         MeshBuilder trees(2), trunks(1);
@@ -911,7 +897,7 @@ void TownBuilder::writeTemplate() {
         writeMesh("map2_trees", trees, false);
         writeMesh("map2_treecol", trunks, false);
         id = doc.add("Trees", world);
-        addStatic(doc, id, "map2_trees", {"mat_bark", "mat_leaves"}, "map2_treecol");
+        doc.addStatic(id, "map2_trees", {"mat_bark", "mat_leaves"}, "map2_treecol", colliders_);
     }
     writeMesh("map2_sea", sea());
     id = doc.add("Sea", world);

@@ -94,9 +94,9 @@ private:
     MeshBuilder sea() const;
     float groundHeight(float x, float z) const;
 
-    void writeMesh(const std::string& name, const MeshBuilder& m, bool withUv = true);
-    void addStatic(SceneDoc& doc, int id, const std::string& mesh, const std::vector<std::string>& materials,
-                   const std::string& colliderMesh) const;
+    void writeMesh(const std::string& name, const MeshBuilder& m, bool withUv = true) {
+        m.write(out_, name, withUv);
+    }
     void writeTemplate();
     void buildLanes();
 
