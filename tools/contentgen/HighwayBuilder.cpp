@@ -885,23 +885,7 @@ void HighwayBuilder::writeTemplate() {
     doc.setLayer(lakeId, "Water");
     doc.addMesh(lakeId, "map1_lake", {"mat_water"});
 
-    const int propsId = doc.add("Props", world);
-    int n = 0;
-    for (const Prop& p : props_) {
-        std::string label = p.mesh.substr(5);
-        label = label.substr(0, label.find('_'));
-        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-        const int id = doc.add(label + std::to_string(++n), propsId, p.position, {0, p.yaw, 0});
-        doc.setTag(id, "props");
-        doc.setLayer(id, "Props");
-        doc.addMesh(id, p.mesh, {"mat_props"});
-        if (colliders_) {
-            doc.addComponent(
-                id, "BoxCollider",
-                {{"center", SceneDoc::vec({0, p.box.y * 0.5f, 0})}, {"size", SceneDoc::vec(p.box)}});
-            doc.addComponent(id, "Rigidbody", {{"mass", p.mesh == "prop_haybale" ? 60.0f : 12.0f}});
-        }
-    }
+    doc.addProps(world, props_, colliders_);
     out_.writeText("templates/world_map1.json", doc.dump());
 }
 

@@ -38,12 +38,7 @@ private:
         int facade;
         Color tint;
     };
-    struct Prop {
-        std::string mesh;
-        Vector3 position;
-        float yaw;
-        Vector3 box; // collider size, centred half its height up
-    };
+    using Prop = WorldProp;
     struct Tree {
         Vector3 position;
         int kind;

@@ -1,5 +1,6 @@
 #include "tools/contentgen/SceneDoc.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace contentgen {
@@ -59,6 +60,24 @@ void SceneDoc::addStatic(int id, const std::string& mesh, const std::vector<std:
                          const std::string& colliderMesh, bool withCollider) {
     addMesh(id, mesh, materials);
     if (withCollider) addComponent(id, "MeshCollider", {{"sharedMesh", colliderMesh}});
+}
+
+void SceneDoc::addProps(int parent, const std::vector<WorldProp>& props, bool withColliders) {
+    const int propsId = add("Props", parent);
+    int n = 0;
+    for (const WorldProp& p : props) {
+        std::string label = p.mesh.substr(5);
+        label = label.substr(0, label.find('_'));
+        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
+        const int id = add(label + std::to_string(++n), propsId, p.position, {0, p.yaw, 0});
+        setTag(id, "props");
+        setLayer(id, "Props");
+        addMesh(id, p.mesh, {"mat_props"});
+        if (withColliders) {
+            addComponent(id, "BoxCollider", {{"center", vec({0, p.box.y * 0.5f, 0})}, {"size", vec(p.box)}});
+            addComponent(id, "Rigidbody", {{"mass", p.mesh == "prop_haybale" ? 60.0f : 12.0f}});
+        }
+    }
 }
 
 void SceneDoc::addMesh(int id, const std::string& mesh, const std::vector<std::string>& materials) {

@@ -14,6 +14,14 @@ namespace contentgen {
 using engine::Vector3;
 using ojson = nlohmann::ordered_json;
 
+// A loose prop of a map: a mesh whose box collider sits centred half its height up.
+struct WorldProp {
+    std::string mesh;
+    Vector3 position;
+    float yaw;
+    Vector3 box; // collider size
+};
+
 class SceneDoc {
 public:
     // Returns the new object's id; parent 0 makes a root.
@@ -29,6 +37,9 @@ public:
     // A static piece of the world: its mesh, plus a mesh collider from `colliderMesh` when asked for.
     void addStatic(int id, const std::string& mesh, const std::vector<std::string>& materials,
                    const std::string& colliderMesh, bool withCollider);
+    // The props under a new "Props" object below `parent`, named by their kind and numbered; with
+    // colliders they are light rigid bodies that a car knocks over.
+    void addProps(int parent, const std::vector<WorldProp>& props, bool withColliders);
 
     ojson& object(int id);
     int count() const { return static_cast<int>(objects_.size()); }

@@ -904,23 +904,7 @@ void TownBuilder::writeTemplate() {
     doc.setLayer(id, "Water");
     doc.addMesh(id, "map2_sea", {"mat_water"});
 
-    const int propsId = doc.add("Props", world);
-    int n = 0;
-    for (const Prop& p : props_) {
-        std::string label = p.mesh.substr(5);
-        label = label.substr(0, label.find('_'));
-        label[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[0])));
-        const int pid = doc.add(label + std::to_string(++n), propsId, p.position, {0, p.yaw, 0});
-        doc.setTag(pid, "props");
-        doc.setLayer(pid, "Props");
-        doc.addMesh(pid, p.mesh, {"mat_props"});
-        if (colliders_) {
-            doc.addComponent(
-                pid, "BoxCollider",
-                {{"center", SceneDoc::vec({0, p.box.y * 0.5f, 0})}, {"size", SceneDoc::vec(p.box)}});
-            doc.addComponent(pid, "Rigidbody", {{"mass", 12.0f}});
-        }
-    }
+    doc.addProps(world, props_, colliders_);
     out_.writeText("templates/world_map2.json", doc.dump());
 }
 

@@ -61,12 +61,7 @@ private:
         int facade;
         Color tint;
     };
-    struct Prop {
-        std::string mesh;
-        Vector3 position;
-        float yaw;
-        Vector3 box;
-    };
+    using Prop = WorldProp;
     struct Block {
         float x0, x1, z0, z1; // slab extent
         int cornerX, cornerZ; // -1/+1 when the block sits in a rounded ring corner, else 0
